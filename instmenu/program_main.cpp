@@ -1,0 +1,3 @@
+#include "runtime/program.h"
+
+int program_main(const char*) { return 15; }

@@ -1,0 +1,31 @@
+// One DOS service request: the registers that an INT 21h call loads and
+// returns, as the record file service fills them.
+#pragma once
+
+#include <cstdint>
+
+struct DosRequest {
+    uint16_t ax;
+    uint16_t bx;
+    uint16_t cx;
+    uint16_t dx;
+    uint16_t es;
+    // DS:DX names a buffer or a file name on DOS. A 16-bit DX cannot address
+    // host memory, so the address travels in a field of its own; DX keeps its
+    // DOS meaning for the requests that use it as a number (move pointer).
+    void* data;
+};
+
+// DOS function numbers (AH) that the host answers.
+enum : uint8_t {
+    DOS_CREATE = 0x3C,
+    DOS_OPEN = 0x3D,
+    DOS_CLOSE = 0x3E,
+    DOS_READ = 0x3F,
+    DOS_WRITE = 0x40,
+    DOS_DELETE = 0x41,
+    DOS_SEEK = 0x42,
+};
+
+// The standard DOS handle of the printer device.
+constexpr uint16_t DOS_PRINTER_HANDLE = 4;
