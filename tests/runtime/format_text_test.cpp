@@ -85,6 +85,7 @@ const std::vector<FormatCase> format_cases = {
     {"%3c", {'A'}, "  A"},
     {"%-3c|", {'A'}, "A  |"},
     {"%c", {0x141}, "A"},
+    {"%lc%ls%3lr", {'A', "bc", '-'}, "Abc---"},
     {"%c", {0}, ""},
     {"%3c", {0}, "   "},
 
@@ -121,6 +122,8 @@ const std::vector<FormatCase> format_cases = {
     {"%.2e", {9.995}, "1.00e01"},
     {"%-9.2e|", {1.0}, "1.00e00  |"},
     {"%le", {1.0}, "1.000000e00"},
+    {"%e", {std::numeric_limits<double>::max()}, "1.797693e308"},
+    {"%e", {std::numeric_limits<double>::denorm_min()}, "4.940656e-324"},
 
     // f: rounding half away from zero, carries, and the point rules.
     {"%.2f", {9.995}, "10.00"},
