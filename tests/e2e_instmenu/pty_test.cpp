@@ -116,6 +116,17 @@ TEST_F(MenuSession, SignalDuringTheMessageWaitAlsoRestores) {
     EXPECT_TRUE(same_settings(session_.settings_at_start(), session_.terminal_settings()));
 }
 
+// Signals that do not end the program interrupt its wait for a key; the
+// wait goes on, and is not taken for the end of input.
+TEST_F(MenuSession, StopContinueAndResizeDoNotEndTheInput) {
+    for (int signal_number : {SIGSTOP, SIGCONT, SIGWINCH, SIGCHLD}) {
+        session_.send_signal(signal_number);
+    }
+    EXPECT_EQ(quiet_output(), "");
+    session_.type("4\r");
+    EXPECT_EQ(session_.wait().exit_status, 5);
+}
+
 // The terminal hanging up is the end of input, not a kill: quit, 15.
 TEST_F(MenuSession, HangUpQuits) {
     session_.close_input();
