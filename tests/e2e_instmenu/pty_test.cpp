@@ -142,6 +142,16 @@ TEST_F(MenuSession, HangUpDuringTheMessageWaitQuits) {
     EXPECT_EQ(session_.wait().exit_status, 15);
 }
 
+// The terminal's own erase character is Backspace too, beside DEL.
+TEST(TerminalStart, TheTerminalsEraseCharacterIsBackspace) {
+    PtySession session(on_terminal(), [](struct termios& settings) { settings.c_cc[VERASE] = '='; });
+    ASSERT_TRUE(session.wait_for_raw_mode());
+    session.type("12=3\r");
+    const RunResult result = session.wait();
+    EXPECT_EQ(result.exit_status, 14);
+    EXPECT_TRUE(same_bytes(expand_screens("<menu>12\b \b3\r"), result.output));
+}
+
 TEST(TerminalStart, KeysTypedBeforeRawModeAreKept) {
     PtySession session(on_terminal());
     // Typed at once, before the program is likely to have switched modes;
