@@ -144,7 +144,8 @@ TEST_F(MenuSession, HangUpDuringTheMessageWaitQuits) {
 
 // The terminal's own erase character is Backspace too, beside DEL.
 TEST(TerminalStart, TheTerminalsEraseCharacterIsBackspace) {
-    PtySession session(on_terminal(), [](struct termios& settings) { settings.c_cc[VERASE] = '='; });
+    PtySession session(on_terminal(),
+                       [](struct termios& settings) { settings.c_cc[VERASE] = '='; });
     ASSERT_TRUE(session.wait_for_raw_mode());
     session.type("12=3\r");
     const RunResult result = session.wait();
