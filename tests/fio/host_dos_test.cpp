@@ -86,6 +86,14 @@ TEST_F(HostDosTest, RequestsThatDosRefuses) {
     for (const uint8_t function : {DOS_CLOSE, DOS_READ, DOS_WRITE, DOS_SEEK}) {
         EXPECT_EQ(simple(function, 40), 6) << int(function);
     }
+    const int write_only = call_named(DOS_OPEN, "A.DAT", 1);
+    EXPECT_EQ(simple(DOS_READ, static_cast<uint16_t>(write_only)), 0) << "nothing asked";
+    char byte = 0;
+    DosRequest read_one = request(DOS_READ);
+    read_one.bx = static_cast<uint16_t>(write_only);
+    read_one.cx = 1;
+    read_one.data = &byte;
+    EXPECT_EQ(host_dos_call(read_one), 5) << "reading a handle opened for writing";
     EXPECT_EQ(call_named(DOS_OPEN, "DIR"), -5);
     EXPECT_EQ(call_named(DOS_OPEN, "DIR", 0), -5);
     EXPECT_EQ(call_named(DOS_DELETE, "DIR"), -5);
