@@ -1,30 +1,54 @@
-// Placeholder console: unbuffered bytes on standard output and input.
+// The POSIX console. On a terminal the keys pass through the PC key
+// translation; from a pipe or a file every byte is a key as it stands.
 #include "platform/host_console.h"
 
-#include <cerrno>
+#include <cstdlib>
 #include <unistd.h>
 
+#include "platform/console_input.h"
+#include "platform/console_output.h"
+#include "platform/console_signals.h"
 #include "platform/host.h"
 #include "platform/host_dos.h"
+#include "platform/key_translator.h"
+#include "platform/terminal_mode.h"
 
-void host_console_start() {}
+namespace {
 
-void host_console_write(unsigned char byte) {
-    while (write(STDOUT_FILENO, &byte, 1) < 0 && errno == EINTR) {
-    }
+bool translating = false;
+KeyTranslator translator;
+
+void restore_at_exit() {
+    console_output_flush();
+    terminal_raw_disable();
 }
 
+}  // namespace
+
+void host_console_start() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    std::atexit(restore_at_exit);
+    if (!terminal_raw_enable()) return;
+    console_signals_install();
+    key_translator_init(translator, terminal_erase_char());
+    translating = true;
+}
+
+void host_console_write(unsigned char byte) { console_output_put(byte); }
+
 int host_console_read() {
-    unsigned char byte = 0;
-    for (;;) {
-        const ssize_t n = read(STDIN_FILENO, &byte, 1);
-        if (n == 1) return byte;
-        if (n < 0 && errno == EINTR) continue;
-        return HOST_END_OF_INPUT;
-    }
+    // Whatever the program said is on the screen while it waits.
+    console_output_flush();
+    const int key = translating ? key_translator_next(translator, console_input_source())
+                                : console_input_byte(-1);
+    return key == KEY_BYTE_END ? HOST_END_OF_INPUT : key;
 }
 
 void host_terminate(int status) {
+    console_output_flush();
     host_dos_close_all();
+    terminal_raw_disable();
     _exit(status & 0xFF);
 }

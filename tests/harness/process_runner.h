@@ -2,9 +2,13 @@
 // through a pipe or a pseudo-terminal, console bytes and exit status out.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/types.h>
+#include <termios.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,7 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::string>> env;    // set for the child
     bool pty = false;        // standard input and output on a pseudo-terminal
     int timeout_ms = 10000;  // the child is killed after this long
+    bool close_input = false;  // pty: hang up (close the master) once the input is typed
 };
 
 struct RunResult {
@@ -28,7 +33,8 @@ struct RunResult {
 // Through a pipe the input is written at once and then closed (end of input).
 // On a pseudo-terminal the input is typed once the program has switched the
 // terminal to raw mode, and the master is closed (hang-up) when the input is
-// used up only if close_input is set in the session API below.
+// used up only if close_input is set (in the options, or with the session
+// API below); otherwise the output is read until the program exits.
 RunResult run_program(const RunOptions& options);
 
 // A readable account of where two byte strings differ: both sides around the
@@ -55,3 +61,72 @@ private:
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+
+// An interactive run on a pseudo-terminal: the test types, waits for text,
+// looks at the terminal's settings, sends signals and hangs up as an
+// operator or the system would. The program is started at construction
+// (input, pty and close_input of the options are not used); a program still
+// running at destruction is killed.
+class PtySession {
+public:
+    explicit PtySession(const RunOptions& options);
+    // adjust_settings changes the new terminal's settings before the
+    // program starts.
+    PtySession(const RunOptions& options,
+               const std::function<void(struct termios&)>& adjust_settings);
+    ~PtySession();
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    // Waits until the program has switched the terminal out of canonical
+    // mode (ICANON off). False when that did not happen within the time.
+    bool wait_for_raw_mode(int timeout_ms = 5000);
+
+    // Sends the bytes as keys, as they come, in one piece.
+    void type(const std::string& keys);
+
+    // Reads output until text appears after the end of the previous match
+    // (so the same prompt can be awaited again), or the time is up, or the
+    // program has closed the terminal. True when the text appeared.
+    bool read_until(const std::string& text, int timeout_ms = 5000);
+
+    // Reads whatever output comes within the time; returns just those bytes.
+    std::string read_for(int timeout_ms);
+
+    // Every byte the program wrote so far.
+    const std::string& output() const { return output_; }
+
+    // The terminal's settings now, and as they were before the program ran.
+    struct termios terminal_settings() const;
+    const struct termios& settings_at_start() const { return settings_at_start_; }
+
+    void send_signal(int signal_number);
+
+    // Closes the master side: the terminal hangs up. Output is no longer read.
+    void close_input();
+
+    // Reads the output until the program ends and collects its status; the
+    // program is killed when it has not ended within the time.
+    RunResult wait(int timeout_ms = 10000);
+
+    pid_t pid() const { return pid_; }
+
+private:
+    void start(const RunOptions& options,
+               const std::function<void(struct termios&)>* adjust_settings);
+    bool read_some(int timeout_ms);
+
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    bool terminal_closed_ = false;  // the program's side is gone (EIO)
+    std::string output_;
+    size_t matched_up_to_ = 0;
+    struct termios settings_at_start_ = {};
+    RunResult result_;
+};
+
+// Compares every field of two terminal settings; on failure lists the
+// fields that differ.
+::testing::AssertionResult same_settings(const struct termios& expected,
+                                         const struct termios& actual);

@@ -1,0 +1,12 @@
+// Bytes from standard input, with the end of input remembered: once it has
+// ended, every later read reports the end at once.
+#pragma once
+
+#include "platform/key_translator.h"
+
+// The next byte 0-255, KEY_BYTE_END, or KEY_BYTE_NONE when timeout_ms is not
+// negative and no byte came within it. Interrupted waits are resumed.
+int console_input_byte(int timeout_ms);
+
+// console_input_byte as the translator's byte source.
+KeyByteSource console_input_source();

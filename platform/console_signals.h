@@ -1,0 +1,11 @@
+// The handlers that put the terminal back when the program is ended by a
+// signal: from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE) or by a
+// crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT). Each restores the
+// terminal and then lets the signal take its course, so that whoever
+// started the program sees it end by that signal.
+//
+// A SIGHUP that the kernel sends because the terminal hung up is not a
+// kill: it is ignored, and the next read reports the end of input.
+#pragma once
+
+void console_signals_install();

@@ -1,0 +1,71 @@
+#include "platform/terminal_mode.h"
+
+#include <cerrno>
+#include <csignal>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+struct termios original_settings;
+int erase_char = -1;
+// Set only after the original settings are saved; cleared by the one
+// restore. A signal may arrive at any point, hence the atomic type.
+volatile sig_atomic_t raw_active = 0;
+
+// No echo, no line editing, no signal or flow-control keys, no CR/LF
+// translation in either direction, 8-bit characters, one byte per read.
+struct termios raw_settings(const struct termios& original) {
+    struct termios raw = original;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+int set_settings(const struct termios& settings) {
+    int result;
+    do {
+        result = tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+}  // namespace
+
+bool terminal_raw_enable() {
+    if (raw_active || !isatty(STDIN_FILENO)) return false;
+    if (tcgetattr(STDIN_FILENO, &original_settings) != 0) return false;
+    const cc_t erase = original_settings.c_cc[VERASE];
+    erase_char = erase == _POSIX_VDISABLE ? -1 : erase;
+    const struct termios raw = raw_settings(original_settings);
+    raw_active = 1;
+    // TCSANOW and no flush: keys typed before the switch stay readable.
+    if (set_settings(raw) != 0) {
+        raw_active = 0;
+        return false;
+    }
+    return true;
+}
+
+void terminal_raw_disable() {
+    if (!raw_active) return;
+    raw_active = 0;
+    const int saved_errno = errno;
+    // From a background process group the change would stop the program
+    // with SIGTTOU and leave the terminal raw; blocked, it goes through.
+    sigset_t tty_output, previous;
+    sigemptyset(&tty_output);
+    sigaddset(&tty_output, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &tty_output, &previous);
+    set_settings(original_settings);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    errno = saved_errno;
+}
+
+int terminal_erase_char() { return erase_char; }

@@ -1,0 +1,14 @@
+// The raw mode of the console terminal and the way back to the settings
+// that it had when the program started.
+#pragma once
+
+// When standard input is a terminal, saves its settings and switches it
+// to raw mode. Returns true when the switch was made.
+bool terminal_raw_enable();
+
+// Puts the saved settings back, once; later calls do nothing. Safe to call
+// from a signal handler.
+void terminal_raw_disable();
+
+// The terminal's erase character as it was before the switch, or -1.
+int terminal_erase_char();
