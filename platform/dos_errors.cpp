@@ -22,7 +22,6 @@ constexpr DosErrorRow dos_error_table[] = {
     any(ENOENT, DOS_FILE_NOT_FOUND),
     any(ENOTDIR, DOS_PATH_NOT_FOUND),
     any(ENAMETOOLONG, DOS_PATH_NOT_FOUND),
-    any(ELOOP, DOS_PATH_NOT_FOUND),
     any(EMFILE, DOS_TOO_MANY_OPEN_FILES),
     any(ENFILE, DOS_TOO_MANY_OPEN_FILES),
     any(EACCES, DOS_ACCESS_DENIED),

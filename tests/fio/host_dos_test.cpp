@@ -1,8 +1,10 @@
 // The host's DOS file services answered directly, below FIO.
+#include <cerrno>
 #include <string>
 #include <sys/stat.h>
 
 #include "fio_fixture.h"
+#include "platform/dos_errors.h"
 #include "platform/dos_handles.h"
 #include "platform/host_dos.h"
 
@@ -116,6 +118,30 @@ TEST_F(HostDosTest, ReadOnlyAttribute) {
     EXPECT_GT(call_named(DOS_OPEN, "RO.DAT", 0), 0) << "reading is allowed";
     EXPECT_EQ(call_named(DOS_OPEN, "RO.DAT", 1), -5);
     EXPECT_EQ(call_named(DOS_CREATE, "X.DAT", 0, 0x10), -5) << "no directories by create";
+}
+
+// Host failures and the DOS error codes they become; what the table does not
+// name is a general failure.
+TEST(DosErrorTest, HostFailuresBecomeDosCodes) {
+    struct Case {
+        int error;
+        DosActivity activity;
+        int expected;
+    };
+    const Case cases[] = {
+        {ENOENT, DosActivity::NAME, 2},      {ENOENT, DosActivity::PATH, 3},
+        {ENOTDIR, DosActivity::NAME, 3},     {ENAMETOOLONG, DosActivity::NAME, 3},
+        {EMFILE, DosActivity::NAME, 4},      {ENFILE, DosActivity::NAME, 4},
+        {EACCES, DosActivity::NAME, 5},      {EISDIR, DosActivity::NAME, 5},
+        {EROFS, DosActivity::NAME, 5},       {EROFS, DosActivity::WRITE, 19},
+        {EBADF, DosActivity::OTHER, 6},      {ENOMEM, DosActivity::NAME, 8},
+        {EIO, DosActivity::WRITE, 29},       {EIO, DosActivity::READ, 30},
+        {EIO, DosActivity::NAME, 31},        {ELOOP, DosActivity::NAME, 31},
+        {EINVAL, DosActivity::OTHER, 31},    {ETXTBSY, DosActivity::NAME, 31},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dos_error_from_errno(c.error, c.activity), c.expected) << "errno " << c.error;
+    }
 }
 
 }  // namespace

@@ -64,6 +64,8 @@ TEST_F(HostFilesTest, NamesMatchHostEntriesWhateverTheirCase) {
         {{"Sub/", "Sub/Deep/", "Sub/Deep/x.dat"}, "\\SUB\\DEEP\\X.DAT", "Sub/Deep/x.dat"},
     };
     for (const Case& c : cases) {
+        // A fresh directory for each case; the fixture removes the last one.
+        TearDown();
         SetUp();
         for (const std::string& file : c.host_files) {
             if (file.back() == '/') {
@@ -79,9 +81,7 @@ TEST_F(HostFilesTest, NamesMatchHostEntriesWhateverTheirCase) {
         const int length = static_cast<int>(std::string(c.expected).size());
         EXPECT_EQ(fio(FIO_READ, record, 0, length, handle), 0);
         EXPECT_STREQ(record, c.expected) << c.dos_name;
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(HostFilesTest, CreateOverALowerCaseFileReusesIt) {
