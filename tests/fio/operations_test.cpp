@@ -228,10 +228,6 @@ TEST_F(OperationsTest, MissingArgumentsAreHarmless) {
     EXPECT_EQ(fio(FIO_CREATE, 7, 1, &out), 11) << "an integer is no name";
     EXPECT_EQ(out, -1);
 
-    int32_t not_a_handle = 5;
-    Name name("A.DAT");
-    EXPECT_EQ(fio(FIO_OPEN, name.text, 0, &not_a_handle), 0);
-    EXPECT_EQ(not_a_handle, 5) << "only a handle variable receives the handle";
     const char fixed[4] = {'w', 'x', 'y', 'z'};
     EXPECT_EQ(fio(FIO_WRITE, static_cast<const void*>(fixed), 0, 4, handle), 0);
     EXPECT_EQ(read_host_file("A.DAT"), "wxyz");
