@@ -12,10 +12,6 @@ namespace {
 
 constexpr int COMPUTED_DIGITS = 16;
 
-// Beyond this many digits, five units are below what a double can hold
-// next to a leading digit, so adding them changes nothing.
-constexpr int ROUNDING_REACH = COMPUTED_DIGITS + 2;
-
 // Appends to the conversion area and drops whatever does not fit.
 struct Area {
     char* text;
@@ -77,8 +73,11 @@ Decimal normalise(double value) {
 // Rounds for printing `kept` significant digits, then settles the digits.
 // When kept is negative the value lies below half a unit of the last
 // printed position and every printed digit is 0, so nothing is added.
+// From 16 kept digits on, the five units would fall beyond the computed
+// digits, where taking the nearest 16 already rounds; adding them as well
+// would round twice (1.5 to 16 digits would end in 1).
 void round_to(Decimal& d, int kept) {
-    if (d.mantissa != 0.0 && kept >= 0 && kept <= ROUNDING_REACH) {
+    if (d.mantissa != 0.0 && kept >= 0 && kept < COMPUTED_DIGITS) {
         double five_units = 5.0;
         for (int i = 0; i < kept; ++i) five_units /= 10.0;
         d.mantissa += five_units;
