@@ -1,5 +1,7 @@
 #include "runtime/text.h"
 
+#include <cstddef>
+
 int32_t text_to_long(const char* text) {
     while (*text == ' ' || *text == '\t') ++text;
     bool negative = false;
@@ -22,9 +24,11 @@ int16_t text_to_int(const char* text) {
 }
 
 uint16_t text_length(const char* text) {
-    uint16_t length = 0;
+    // Counted in full, so that a text of 64 KB or more cannot wrap the index
+    // round to its start; the length itself is a 16-bit count.
+    size_t length = 0;
     while (text[length] != '\0') ++length;
-    return length;
+    return static_cast<uint16_t>(length);
 }
 
 char* text_copy(char* destination, const char* source) {
