@@ -46,6 +46,9 @@ TEST(TextCopy, CopiesWithItsNulAndMeasures) {
     EXPECT_EQ(std::string(to, 5), std::string("abc\0#", 5));
     EXPECT_EQ(text_length(to), 3);
     EXPECT_EQ(text_length(""), 0);
+    // A text of 64 KB or more still ends: its length is the count's low 16 bits.
+    const std::string huge(70000, 'x');
+    EXPECT_EQ(text_length(huge.c_str()), 70000 % 65536);
 }
 
 TEST(TextCopy, BoundedCopyFillsShortSourcesAndLeavesFullFieldsOpen) {
