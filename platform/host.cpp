@@ -18,4 +18,7 @@ HostOps& host() {
     return current;
 }
 
-void host_start() { host_console_start(); }
+void host_start() {
+    host_console_start();
+    host_dos_start();
+}

@@ -1,0 +1,1 @@
+#include "fio_fixture.h"
