@@ -1,0 +1,133 @@
+#include "termset/config_sys.h"
+
+#include "runtime/console.h"
+#include "runtime/text.h"
+#include "termset/state.h"
+
+namespace {
+
+char ansi_sys_name[] = "\\ANSI.SYS";
+char config_sys_name[] = "\\CONFIG.SYS";
+char config_old_name[] = "\\CONFIG.OLD";
+
+constexpr char END_OF_FILE_MARK[] = "\x1a";
+
+struct CheckState {
+    bool ansi_missing = false;
+    bool device_found = false;
+    bool files_found = false;
+    FioHandle config_sys = -1;
+    char line[CONFIG_LINE_MAX + 1] = {};
+};
+
+void check(int error, const char* file_name) {
+    if (error != 0) report_fio_error(static_cast<int16_t>(error), file_name);
+}
+
+const char* text_to_add(const CheckState& state) {
+    return state.ansi_missing ? CONFIG_TEXT_FILES : CONFIG_TEXT_FULL;
+}
+
+void write_at_position(const void* bytes, int16_t length, FioHandle handle, const char* file_name) {
+    check(fio(FIO_WRITE, bytes, int32_t{-1}, length, handle), file_name);
+}
+
+// Without \ANSI.SYS the driver is not needed; the file is only looked for.
+void look_for_ansi_sys(CheckState& state) {
+    con_print("\nChecking for %s\n", ansi_sys_name);
+    FioHandle handle = -1;
+    const int error = fio(FIO_OPEN, ansi_sys_name, 0, &handle);
+    if (error == 1) {
+        con_print("%s not found. Assuming not needed.\n", ansi_sys_name);
+        state.ansi_missing = true;
+        press_any_key();
+        return;
+    }
+    check(error, ansi_sys_name);
+    fio(FIO_CLOSE, handle);
+}
+
+void create_config_sys(const CheckState& state) {
+    exit_status = 1;
+    con_print("%s not found. Creating:\n", config_sys_name);
+    FioHandle handle = -1;
+    check(fio(FIO_CREATE, config_sys_name, 1, &handle), config_sys_name);
+    const char* text = text_to_add(state);
+    check(fio(FIO_WRITE, static_cast<const void*>(text), int32_t{0},
+              static_cast<int16_t>(text_length(text)), handle),
+          config_sys_name);
+    fio(FIO_CLOSE, handle);
+    press_any_key();
+}
+
+void scan_config_sys(CheckState& state) {
+    con_print("%s found. Checking for completeness\n", config_sys_name);
+    int32_t position = 0;
+    while (read_text_line(state.line, &position, state.config_sys) == 0) {
+        if (line_contains_key(state.line, "DEVICE=ANSI.SYS")) state.device_found = true;
+        if (line_contains_key(state.line, "FILES=20")) state.files_found = true;
+        if (line_contains_key(state.line, "FILES=25")) state.files_found = true;
+    }
+}
+
+// Copies \CONFIG.SYS up to its first ^Z into \CONFIG.OLD and ends the copy
+// with one ^Z. Returns the offset where the copy stopped.
+int32_t back_up_config_sys(CheckState& state) {
+    FioHandle backup = -1;
+    check(fio(FIO_CREATE, config_old_name, 1, &backup), config_old_name);
+    int32_t position = 0;
+    int32_t piece_start = 0;
+    while (read_text_line(state.line, &position, state.config_sys) == 0) {
+        // The piece's length from the position, not from its text: a NUL
+        // byte in the file is copied like any other.
+        write_at_position(state.line, static_cast<int16_t>(position - piece_start), backup,
+                          config_old_name);
+        piece_start = position;
+    }
+    write_at_position(END_OF_FILE_MARK, 1, backup, config_old_name);
+    fio(FIO_CLOSE, backup);
+    return position;
+}
+
+void complete_config_sys(CheckState& state) {
+    con_print("%s is missing information. Adding.\n", config_sys_name);
+    const int32_t end = back_up_config_sys(state);
+    // A failed positioning or append is a failure too, not a changed file.
+    check(fio(FIO_SEEK, state.config_sys, end), config_sys_name);
+    const char* text = text_to_add(state);
+    write_at_position(text, static_cast<int16_t>(text_length(text)), state.config_sys,
+                      config_sys_name);
+    fio(FIO_CLOSE, state.config_sys);
+    exit_status = 1;
+    press_any_key();
+}
+
+}  // namespace
+
+void press_any_key() {
+    con_print("\nPress any key to continue:");
+    key_wait(0);
+    con_print("\n");
+}
+
+void check_config_sys() {
+    exit_status = 0;
+    CheckState state;
+    look_for_ansi_sys(state);
+
+    con_print("Checking for %s\n", config_sys_name);
+    const int error = fio(FIO_OPEN, config_sys_name, 0, &state.config_sys);
+    if (error == 1) {
+        create_config_sys(state);
+        return;
+    }
+    check(error, config_sys_name);
+
+    scan_config_sys(state);
+    if (state.files_found && (state.device_found || state.ansi_missing)) {
+        con_print("%s checks ok!\n", config_sys_name);
+        fio(FIO_CLOSE, state.config_sys);
+        return;
+    }
+    complete_config_sys(state);
+}

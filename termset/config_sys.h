@@ -1,0 +1,34 @@
+// The check of the PC's DOS start-up file: \CONFIG.SYS must load the ANSI.SYS
+// driver (when \ANSI.SYS exists) and set FILES to 20 or 25.
+#pragma once
+
+#include <cstdint>
+
+#include "fio/fio.h"
+
+// What is added to (or makes up) \CONFIG.SYS, each ending with the DOS
+// end-of-file character.
+constexpr char CONFIG_TEXT_FULL[] = "DEVICE=ANSI.SYS\r\nFILES=25\r\n\x1a";
+constexpr char CONFIG_TEXT_FILES[] = "FILES=25\r\n\x1a";
+static_assert(sizeof CONFIG_TEXT_FULL - 1 == 28);
+static_assert(sizeof CONFIG_TEXT_FILES - 1 == 11);
+
+// Longest piece of \CONFIG.SYS examined at once.
+constexpr uint16_t CONFIG_LINE_MAX = 133;
+
+// Creates or completes \CONFIG.SYS; sets exit_status to 1 when it changed
+// the file, else to 0. Does not return on a file failure.
+void check_config_sys();
+
+// Reads the next piece of a text file at *position into buffer (at least
+// CONFIG_LINE_MAX + 1 bytes): up to and including a carriage return, before
+// a ^Z, up to the end of the file, or CONFIG_LINE_MAX bytes. Advances
+// *position by the bytes taken. Returns 0 when a byte was taken, else 1.
+int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle);
+
+// Non-zero when key occurs in line once its blanks are removed and its
+// letters made capitals; the key is taken as it is.
+int16_t line_contains_key(const char* line, const char* key);
+
+// "Press any key to continue:", one key without echo, a line feed.
+void press_any_key();

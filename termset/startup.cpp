@@ -1,0 +1,83 @@
+#include "termset/startup.h"
+
+#include "runtime/char_class.h"
+#include "runtime/program.h"
+#include "runtime/text.h"
+#include "termset/config_sys.h"
+#include "termset/configuration_file.h"
+#include "termset/state.h"
+
+namespace {
+
+constexpr char DEFAULT_VERSION[] = "01.00";
+constexpr uint16_t VERSION_LENGTH = sizeof catalog_version - 1;
+
+void read_record(FioHandle handle, int32_t record, char* file_name) {
+    const int error = fio(FIO_READ, static_cast<void*>(record_buffer), record, RECORD_SIZE, handle);
+    if (error != 0) report_fio_error(static_cast<int16_t>(error), file_name);
+}
+
+void open_catalog() {
+    catalog_missing = false;
+    const int error = fio(FIO_OPEN, catalog_file_name, 0, &catalog_handle);
+    if (error == 1) {
+        catalog_missing = true;
+    } else if (error != 0) {
+        report_fio_error(static_cast<int16_t>(error), catalog_file_name);
+    }
+}
+
+void open_configuration_file() {
+    int error = fio(FIO_OPEN, configuration_file_name, 1, &config_handle);
+    if (error == 1) {
+        create_configuration_file();
+        error = fio(FIO_OPEN, configuration_file_name, 1, &config_handle);
+    } else if (error == 7) {
+        program_exit(exit_status);
+    }
+    if (error != 0) report_fio_error(static_cast<int16_t>(error), configuration_file_name);
+}
+
+void read_catalog_header() {
+    if (catalog_missing) {
+        catalog_version[0] = '\0';
+        catalog_count = -1;
+        return;
+    }
+    read_record(catalog_handle, 0, catalog_file_name);
+    // Bounded: a longer version text, or one without a NUL, must not run
+    // past the 6 characters of the field.
+    text_copy_n(catalog_version,
+                reinterpret_cast<const char*>(record_buffer + CATALOG_VERSION_OFFSET), VERSION_LENGTH);
+    catalog_version[VERSION_LENGTH] = '\0';
+    if (is_blank(catalog_version)) text_copy(catalog_version, DEFAULT_VERSION);
+    catalog_count = catalog_entry_count(record_buffer);
+}
+
+void read_console_record() {
+    read_record(config_handle, console_record, configuration_file_name);
+    if (char_class(record_buffer[0]) & CC_PRINTABLE) {
+        text_copy_n(current_terminal, terminal_name(record_buffer), TERMINAL_NAME_LENGTH);
+    } else {
+        text_copy(current_terminal, "UNDEFINED");
+    }
+}
+
+}  // namespace
+
+void start_up() {
+    text_copy(program_version, DEFAULT_VERSION);
+    station_number = static_cast<int16_t>(fio(FIO_STATION));
+    console_record = station_number == SINGLE_USER_STATION
+                         ? int16_t{1}
+                         : static_cast<int16_t>(static_cast<uint16_t>(station_number) + 1u);
+    if (system_type == SYSTEM_TYPE_PC) {
+        check_config_sys();
+    } else {
+        exit_status = 0;
+    }
+    open_catalog();
+    open_configuration_file();
+    read_catalog_header();
+    read_console_record();
+}
