@@ -1,0 +1,78 @@
+// Sessions on a terminal: the program puts it into raw mode, so the
+// control keys reach it as ordinary keys and the erase key is Backspace.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kit_files.h"
+#include "kit_run.h"
+#include "kit_screen.h"
+
+namespace kit {
+namespace {
+
+const std::string kVersion = "01.00";
+const std::vector<std::string> kNames = {"Alpha", "Beta", "Gamma", "Delta"};
+
+std::string shown(const std::string& current) { return screen(&kVersion, page(kNames, 1, 4), current); }
+
+struct TerminalCase {
+    const char* name;
+    std::string keys;
+    std::string output_after_prelude;
+    std::string console_record_name;   // name in the console records afterwards
+};
+
+class TerminalSession : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(TerminalSession, GivesTheSameBytesAsThroughAPipe) {
+    const TerminalCase& c = GetParam();
+    const std::string catalog_file = catalog(kNames);
+    for (Build build : {Build::pc, Build::multiuser}) {
+        SCOPED_TRACE(build_name(build));
+        Kit kit;
+        kit.put("SCRNDEF.DAT", catalog_file);
+        kit.put("CONFIGUR.DAT", configuration(zero_record()));
+        RunTweaks tweaks;
+        tweaks.pty = true;
+        const RunResult result = kit.run(build, c.keys, tweaks);
+        EXPECT_TRUE(same_bytes(prelude(build) + c.output_after_prelude, result.output));
+        EXPECT_EQ(result.exit_status, 0);
+        int entry = 0;
+        for (std::size_t i = 0; i < kNames.size(); ++i)
+            if (kNames[i] == c.console_record_name) entry = static_cast<int>(i) + 1;
+        EXPECT_TRUE(same_bytes(configuration(entry ? record(catalog_file, entry) : zero_record()),
+                               kit.get("CONFIGUR.DAT")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TerminalSession,
+    ::testing::Values(
+        TerminalCase{"SelectAndQuit", "2\rQ\r", shown("UNDEFINED") + "2\r" + shown("Beta") + "Q\r", "Beta"},
+        TerminalCase{"DeleteKeyErases", "3\x7f" "4\rq\r",
+                     shown("UNDEFINED") + "3\b \b4\r" + shown("Delta") + "q\r", "Delta"},
+        TerminalCase{"ControlCIsAnOrdinaryKey", "\x03\r\x03Q\r",
+                     shown("UNDEFINED") + "\x03\r" + invalid_entry() + shown("UNDEFINED") + "Q\r", ""},
+        TerminalCase{"ControlZQuits", "1\r\x1a\r", shown("UNDEFINED") + "1\r" + shown("Alpha") + "\x1a\r",
+                     "Alpha"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The check's waits read single keys from the terminal as well.
+TEST(TerminalSession, AnswersTheConfigSysWaits) {
+    Kit kit;
+    kit.remove_root("ANSI.SYS");
+    kit.remove_root("CONFIG.SYS");
+    RunTweaks tweaks;
+    tweaks.pty = true;
+    const RunResult result = kit.run(Build::pc, "\r\rQ\r", tweaks);
+    EXPECT_TRUE(same_bytes(checking_ansi(false) + config_sys_missing() + screen_without_catalog("UNDEFINED") +
+                               "Q\r",
+                           result.output));
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(kit.get_root("CONFIG.SYS"), std::string("FILES=25\r\n\x1a"));
+}
+
+}  // namespace
+}  // namespace kit
