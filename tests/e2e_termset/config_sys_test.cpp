@@ -1,6 +1,7 @@
 // The PC build's check of \CONFIG.SYS before the catalog screen: its
 // messages and key waits, the files it leaves and the exit status.
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ struct CheckCase {
     std::string config_sys_after;            // for complete: unchanged
     std::optional<std::string> config_old_after;   // nullopt: not written
 };
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 class ConfigSysCheck : public ::testing::TestWithParam<CheckCase> {};
 
@@ -77,6 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"BlanksAndCaseIgnored", true, "device = ansi.sys\r\nfiles=20\r\n",
                   Outcome::complete, "", std::nullopt},
         CheckCase{"KeysFoundInsideLonger", true, "FILES=200\r\nREM DEVICE=ANSI.SYS\r\n",
+                  Outcome::complete, "", std::nullopt},
+        CheckCase{"BothKeysInOnePiece", true, "device=ansi.sys files=20\r\n", Outcome::complete,
+                  "", std::nullopt},
+        CheckCase{"KeyRightAfterAPartialOne", true, "DEVICE=ANSI.SYS\r\nFILES=FILES=20\r\n",
                   Outcome::complete, "", std::nullopt},
         CheckCase{"NoDriverNoDeviceLineNeeded", false, "BREAK=ON\r\nFILES=25\r\n",
                   Outcome::complete, "", std::nullopt},

@@ -3,6 +3,7 @@
 // reached (2 while the failure report waits).
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct EndCase {
     int exit_status;
     std::string config_sys_after;        // empty: as arranged
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class EndOfInput : public ::testing::TestWithParam<EndCase> {};
 

@@ -1,6 +1,7 @@
 // File failures: the FIO error report with its number and file name, one
 // key without echo, exit status 2, and the files as far as the run got.
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct ErrorCase {
     int fio_error;
     std::string file;
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class FioErrorReport : public ::testing::TestWithParam<ErrorCase> {};
 

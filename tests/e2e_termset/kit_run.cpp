@@ -46,6 +46,7 @@ RunResult Kit::run(Build build, const std::string& keys, const RunTweaks& tweaks
     options.cwd = dir_.path();
     options.env = {{"BREVANDOR_DRIVE", drive_.path()}};
     options.pty = tweaks.pty;
+    options.close_input = tweaks.hang_up;
     options.timeout_ms = tweaks.timeout_ms;
 
     const bool had_catalog = has("SCRNDEF.DAT");

@@ -22,6 +22,7 @@ extern const char* const kCompleteConfigSys;
 
 struct RunTweaks {
     bool pty = false;
+    bool hang_up = false;       // pty: close the terminal once the keys are typed
     long file_size_limit = 0;   // bytes; 0 = no limit
     int timeout_ms = 10000;
 };

@@ -1,6 +1,7 @@
 // Faults of the old program that this one must not repeat: an overlong
 // catalog version, an incomplete CONFIGUR.DAT left behind by a failed
 // creation, and a failed addition to \CONFIG.SYS reported as success.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,7 @@ struct AppendCase {
     bool ansi_present;
     std::string config_sys;
 };
+void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
 
 class FailedAppend : public ::testing::TestWithParam<AppendCase> {};
 

@@ -1,5 +1,6 @@
 // Sessions on a terminal: the program puts it into raw mode, so the
 // control keys reach it as ordinary keys and the erase key is Backspace.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct TerminalCase {
     std::string output_after_prelude;
     std::string console_record_name;   // name in the console records afterwards
 };
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalSession : public ::testing::TestWithParam<TerminalCase> {};
 
@@ -60,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The check's waits read single keys from the terminal as well.
-TEST(TerminalSession, AnswersTheConfigSysWaits) {
+TEST(TerminalConfigSysCheck, AnswersItsWaits) {
     Kit kit;
     kit.remove_root("ANSI.SYS");
     kit.remove_root("CONFIG.SYS");
@@ -72,6 +74,42 @@ TEST(TerminalSession, AnswersTheConfigSysWaits) {
                            result.output));
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(kit.get_root("CONFIG.SYS"), std::string("FILES=25\r\n\x1a"));
+}
+
+// A hang-up is the end of input on a terminal: the run ends as after Q,
+// or with 2 while the failure report waits. What the terminal shows after
+// the hang-up is not read, so only the status and the files tell.
+TEST(TerminalHangUp, EndsTheRunWithItsStatus) {
+    struct HangUpCase {
+        const char* name;
+        bool config_sys_present;
+        std::string configuration_file;
+        std::string keys;
+        int exit_status;
+    };
+    const HangUpCase cases[] = {
+        {"AtThePrompt", true, configuration(zero_record()), "", 0},
+        {"InsideAnAnswer", true, configuration(zero_record()), "2", 0},
+        {"AtTheWaitAfterCreatingConfigSys", false, configuration(zero_record()), "", 1},
+        {"AtTheFailureReport", true, "", "", 2},
+    };
+    for (const HangUpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Kit kit;
+        if (!c.config_sys_present) kit.remove_root("CONFIG.SYS");
+        kit.put("SCRNDEF.DAT", catalog(kNames));
+        kit.put("CONFIGUR.DAT", c.configuration_file);
+        RunTweaks tweaks;
+        tweaks.pty = true;
+        tweaks.hang_up = true;
+        tweaks.timeout_ms = 5000;
+        const RunResult result = kit.run(Build::pc, c.keys, tweaks);
+        EXPECT_EQ(result.exit_status, c.exit_status);
+        EXPECT_TRUE(same_bytes(c.configuration_file, kit.get("CONFIGUR.DAT")));
+        if (!c.config_sys_present) {
+            EXPECT_EQ(kit.get_root("CONFIG.SYS"), "DEVICE=ANSI.SYS\r\nFILES=25\r\n\x1a");
+        }
+    }
 }
 
 }  // namespace

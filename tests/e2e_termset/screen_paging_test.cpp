@@ -1,5 +1,6 @@
 // The catalog screen: pages of 47 entries in rows of three, the custom slot
 // after the last entry, Roll with wrap-around, and the catalog version line.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct PagingCase {
     int entries;
     std::vector<long> first_of_each_screen;   // one screen per R, then Q
 };
+void PrintTo(const PagingCase& c, std::ostream* os) { *os << c.name; }
 
 class Paging : public ::testing::TestWithParam<PagingCase> {};
 
@@ -141,6 +143,7 @@ struct VersionCase {
     std::string field;   // bytes at offset 25 of the header, NUL after
     std::string shown;
 };
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
 
 class CatalogVersion : public ::testing::TestWithParam<VersionCase> {};
 

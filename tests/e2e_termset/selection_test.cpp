@@ -1,5 +1,6 @@
 // Picking a terminal by number, the custom-terminal advice, the invalid
 // entries and the ways to quit.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct SelectionCase {
     int chosen;               // the entry it selects
     long first_shown;         // page on the screen around the choice
 };
+void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.name; }
 
 class Selection : public ::testing::TestWithParam<SelectionCase> {};
 
@@ -79,6 +81,7 @@ struct InvalidCase {
     const char* name;
     std::string line;   // the answer as typed, ending key included
 };
+void PrintTo(const InvalidCase& c, std::ostream* os) { *os << c.name; }
 
 class InvalidEntry : public ::testing::TestWithParam<InvalidCase> {};
 
@@ -150,6 +153,7 @@ struct QuitCase {
     const char* name;
     std::string line;
 };
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
 
 class Quit : public ::testing::TestWithParam<QuitCase> {};
 

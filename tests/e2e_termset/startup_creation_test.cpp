@@ -1,5 +1,6 @@
 // Start-up: the console's current terminal read from CONFIGUR.DAT, and the
 // creation of a missing CONFIGUR.DAT with the default terminal.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct ConsoleRecordCase {
     std::string record_start;   // the first bytes of console record 1
     std::string shown;
 };
+void PrintTo(const ConsoleRecordCase& c, std::ostream* os) { *os << c.name; }
 
 class CurrentTerminal : public ::testing::TestWithParam<ConsoleRecordCase> {};
 
@@ -56,6 +58,7 @@ struct DefaultCase {
     std::vector<std::string> names;
     int expected_entry;   // 0: no entry matches, the console records are zero
 };
+void PrintTo(const DefaultCase& c, std::ostream* os) { *os << c.name; }
 
 class Creation : public ::testing::TestWithParam<DefaultCase> {};
 
@@ -122,6 +125,33 @@ TEST(CreationThenSelection, SelectionLandsInTheNewFile) {
                                screen(&kVersion, page(names, 1, 2), "Wyse 50") + "Q\r",
                            result.output));
     EXPECT_TRUE(same_bytes(configuration(record(catalog_file, 1)), kit.get("CONFIGUR.DAT")));
+}
+
+// Kit files copied from a DOS disk often arrive with small letters; DOS
+// names are found whatever their case, and no second file is made.
+TEST(KitFilesInSmallLetters, AreUsedInPlace) {
+    const std::vector<std::string> names = {"Wyse 50", "IBM Pc"};
+    const std::string catalog_file = catalog(names);
+    Kit kit;
+    kit.remove_root("ANSI.SYS");
+    kit.remove_root("CONFIG.SYS");
+    kit.put_root("ansi.sys", "driver");
+    kit.put_root("config.sys", "files=10\r\n");
+    kit.put("scrndef.dat", catalog_file);
+    kit.put("configur.dat", configuration(zero_record()));
+    const RunResult result = kit.run(Build::pc, "b1\rQ\r");
+
+    EXPECT_TRUE(same_bytes(checking_ansi(true) + config_sys_extended() +
+                               screen(&kVersion, page(names, 1, 2), "UNDEFINED") + "1\r" +
+                               screen(&kVersion, page(names, 1, 2), "Wyse 50") + "Q\r",
+                           result.output));
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_TRUE(same_bytes(configuration(record(catalog_file, 1)), kit.get("configur.dat")));
+    EXPECT_EQ(kit.get("scrndef.dat"), catalog_file);
+    EXPECT_EQ(kit.get_root("config.sys"), std::string("files=10\r\nDEVICE=ANSI.SYS\r\nFILES=25\r\n\x1a"));
+    EXPECT_FALSE(kit.has("CONFIGUR.DAT"));
+    EXPECT_FALSE(kit.has_root("CONFIG.SYS"));
+    EXPECT_TRUE(kit.has_root("CONFIG.OLD"));
 }
 
 }  // namespace
