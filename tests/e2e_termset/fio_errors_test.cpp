@@ -126,5 +126,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "b", checking_ansi(true) + config_sys_missing(), 5, "CONFIGUR.DAT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The disk fills up while a selection is written: the report names
+// CONFIGUR.DAT and the console records written before the failure stay.
+TEST(SelectionOnAFullDisk, KeepsTheRecordsWrittenBeforeTheFailure) {
+    const std::string catalog_file = catalog(kFive);
+    const std::string before = configuration(zero_record()).substr(0, 2 * kRecordSize);
+    const long limit = 3000;   // records 1-3 fit, record 4 is cut
+    Kit kit;
+    kit.put("SCRNDEF.DAT", catalog_file);
+    kit.put("CONFIGUR.DAT", before);
+    RunTweaks tweaks;
+    tweaks.file_size_limit = limit;
+    const RunResult result = kit.run(Build::multiuser, "2\rkQ\r", tweaks);
+
+    EXPECT_TRUE(same_bytes(screen(&kVersion, page(kFive, 1, 5), "UNDEFINED") + "2\r" +
+                               fio_error(5, "CONFIGUR.DAT"),
+                           result.output));
+    EXPECT_EQ(result.exit_status, 2);
+    const std::string after = kit.get("CONFIGUR.DAT");
+    EXPECT_LE(after.size(), static_cast<std::size_t>(limit));
+    ASSERT_GE(after.size(), 4u * kRecordSize);
+    EXPECT_TRUE(same_bytes(record(before, 0), record(after, 0)));
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(same_bytes(record(catalog_file, 2), record(after, n))) << "record " << n;
+}
+
 }  // namespace
 }  // namespace kit

@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"SixteenBitWrap", kFive, "", "65538", 2, 1},
         SelectionCase{"OnTheSecondPage", numbered_names(50), "R\r", "49", 49, 48},
         SelectionCase{"NameWithoutPrintableStart", {"Alpha", "\x01Odd One"}, "", "2", 2, 1},
-        SelectionCase{"FullLengthName", {"ABCDEFGHIJKLMNOPQRSTUV"}, "", "1", 1, 1}),
+        SelectionCase{"FullLengthName", {"ABCDEFGHIJKLMNOPQRSTUV"}, "", "1", 1, 1},
+        SelectionCase{"NameWithBytesAbove127", {"Alpha", "Caf\xe9 \xc4\xff"}, "", "2", 2, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct InvalidCase {
@@ -113,6 +114,22 @@ INSTANTIATE_TEST_SUITE_P(
                       InvalidCase{"Letters", "abc\r"},
                       InvalidCase{"EntryBeyondTheCatalog", "100\r"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The answer buffer holds 26 characters; what becomes of further keys is
+// free, but they must not be stored past its end.
+TEST(OverlongAnswer, IsCutAndTakenAsInvalid) {
+    Kit kit;
+    kit.put("SCRNDEF.DAT", catalog(kFive));
+    kit.put("CONFIGUR.DAT", configuration(zero_record()));
+    const RunResult result = kit.run(Build::multiuser, std::string(60, '7') + "\rkQ\r");
+    const std::string shown = screen(&kVersion, page(kFive, 1, 5), "UNDEFINED");
+    const std::string head = shown + std::string(26, '7');
+    const std::string tail = "\r" + invalid_entry() + shown + "Q\r";
+    EXPECT_EQ(result.exit_status, 0);
+    ASSERT_GE(result.output.size(), head.size() + tail.size());
+    EXPECT_TRUE(same_bytes(head, result.output.substr(0, head.size())));
+    EXPECT_TRUE(same_bytes(tail, result.output.substr(result.output.size() - tail.size())));
+}
 
 TEST(InvalidEntryWithoutCatalog, EveryNumberButTheCustomOneIsInvalid) {
     Kit kit;
