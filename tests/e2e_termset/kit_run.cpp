@@ -33,7 +33,7 @@ bool Kit::has_root(const std::string& name) const { return file_exists(drive_.fi
 std::string Kit::get(const std::string& name) const { return read_file(dir_.file(name)); }
 std::string Kit::get_root(const std::string& name) const { return read_file(drive_.file(name)); }
 
-RunResult Kit::run(Build build, const std::string& keys, const RunTweaks& tweaks) const {
+RunOptions Kit::options(Build build, const RunTweaks& tweaks) const {
     const std::string program = build == Build::pc ? TERMSET_PC_PATH : TERMSET_MULTIUSER_PATH;
     RunOptions options;
     if (tweaks.file_size_limit > 0) {
@@ -42,12 +42,17 @@ RunResult Kit::run(Build build, const std::string& keys, const RunTweaks& tweaks
     } else {
         options.program = program;
     }
-    options.input = keys;
     options.cwd = dir_.path();
     options.env = {{"BREVANDOR_DRIVE", drive_.path()}};
     options.pty = tweaks.pty;
     options.close_input = tweaks.hang_up;
     options.timeout_ms = tweaks.timeout_ms;
+    return options;
+}
+
+RunResult Kit::run(Build build, const std::string& keys, const RunTweaks& tweaks) const {
+    RunOptions options = this->options(build, tweaks);
+    options.input = keys;
 
     const bool had_catalog = has("SCRNDEF.DAT");
     const std::string catalog_before = had_catalog ? get("SCRNDEF.DAT") : std::string();

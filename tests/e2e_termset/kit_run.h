@@ -44,6 +44,9 @@ public:
     std::string get(const std::string& name) const;
     std::string get_root(const std::string& name) const;
 
+    // How run() starts the build, for a session driven step by step.
+    RunOptions options(Build build, const RunTweaks& tweaks = {}) const;
+
     // Runs the build with these keys. Checks on the way that the run left
     // SCRNDEF.DAT as it found it.
     RunResult run(Build build, const std::string& keys, const RunTweaks& tweaks = {}) const;

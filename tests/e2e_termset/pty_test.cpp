@@ -77,40 +77,52 @@ TEST(TerminalConfigSysCheck, AnswersItsWaits) {
 }
 
 // A hang-up is the end of input on a terminal: the run ends as after Q,
-// or with 2 while the failure report waits. What the terminal shows after
-// the hang-up is not read, so only the status and the files tell.
-TEST(TerminalHangUp, EndsTheRunWithItsStatus) {
-    struct HangUpCase {
-        const char* name;
-        bool config_sys_present;
-        std::string configuration_file;
-        std::string keys;
-        int exit_status;
-    };
-    const HangUpCase cases[] = {
-        {"AtThePrompt", true, configuration(zero_record()), "", 0},
-        {"InsideAnAnswer", true, configuration(zero_record()), "2", 0},
-        {"AtTheWaitAfterCreatingConfigSys", false, configuration(zero_record()), "", 1},
-        {"AtTheFailureReport", true, "", "", 2},
-    };
-    for (const HangUpCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Kit kit;
-        if (!c.config_sys_present) kit.remove_root("CONFIG.SYS");
-        kit.put("SCRNDEF.DAT", catalog(kNames));
-        kit.put("CONFIGUR.DAT", c.configuration_file);
-        RunTweaks tweaks;
-        tweaks.pty = true;
-        tweaks.hang_up = true;
-        tweaks.timeout_ms = 5000;
-        const RunResult result = kit.run(Build::pc, c.keys, tweaks);
-        EXPECT_EQ(result.exit_status, c.exit_status);
-        EXPECT_TRUE(same_bytes(c.configuration_file, kit.get("CONFIGUR.DAT")));
-        if (!c.config_sys_present) {
-            EXPECT_EQ(kit.get_root("CONFIG.SYS"), "DEVICE=ANSI.SYS\r\nFILES=25\r\n\x1a");
-        }
+// or with 2 while the failure report waits. The terminal is hung up once
+// the program waits; what it shows afterwards is not read.
+struct HangUpCase {
+    const char* name;
+    bool config_sys_present;
+    std::string configuration_file;
+    std::string keys;
+    std::string waiting_after;   // the text the program waits behind
+    int exit_status;
+};
+void PrintTo(const HangUpCase& c, std::ostream* os) { *os << c.name; }
+
+class TerminalHangUp : public ::testing::TestWithParam<HangUpCase> {};
+
+TEST_P(TerminalHangUp, EndsTheRunWithItsStatus) {
+    const HangUpCase& c = GetParam();
+    Kit kit;
+    if (!c.config_sys_present) kit.remove_root("CONFIG.SYS");
+    kit.put("SCRNDEF.DAT", catalog(kNames));
+    kit.put("CONFIGUR.DAT", c.configuration_file);
+
+    PtySession session(kit.options(Build::pc));
+    ASSERT_TRUE(session.wait_for_raw_mode());
+    session.type(c.keys);
+    ASSERT_TRUE(session.read_until(c.waiting_after)) << session.output();
+    session.close_input();
+    const RunResult result = session.wait(5000);
+
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    EXPECT_TRUE(same_bytes(c.configuration_file, kit.get("CONFIGUR.DAT")));
+    if (!c.config_sys_present) {
+        EXPECT_EQ(kit.get_root("CONFIG.SYS"), "DEVICE=ANSI.SYS\r\nFILES=25\r\n\x1a");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, TerminalHangUp,
+    ::testing::Values(
+        HangUpCase{"AtThePrompt", true, configuration(zero_record()), "", "Select- Quit,Roll,#:", 0},
+        HangUpCase{"InsideAnAnswer", true, configuration(zero_record()), "2", "#:2", 0},
+        HangUpCase{"AtTheWaitAfterCreatingConfigSys", false, configuration(zero_record()), "",
+                   "Press any key to continue:", 1},
+        HangUpCase{"AtTheFailureReport", true, "", "", "while accessing file CONFIGUR.DAT\r\n\r\n", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kit
