@@ -1,5 +1,6 @@
 // The catalog screen: pages of 47 entries in rows of three, the custom slot
 // after the last entry, Roll with wrap-around, and the catalog version line.
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ TEST_P(Paging, ShowsPagesOfThreeColumnsAndWrapsAround) {
 
 INSTANTIATE_TEST_SUITE_P(
     Catalogs, Paging,
-    ::testing::Values(PagingCase{"Empty", 0, {1, 1}},
+    ::testing::Values(PagingCase{"NoEntries", 0, {1, 1}},
                       PagingCase{"OneEntry", 1, {1, 1}},
                       PagingCase{"OneFullRow", 3, {1}},
                       PagingCase{"FullPage", 47, {1, 1}},

@@ -1,5 +1,6 @@
 // Picking a terminal by number, the custom-terminal advice, the invalid
 // entries and the ways to quit.
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
-// Faults of the old program that this one must not repeat: an overlong
-// catalog version, an incomplete CONFIGUR.DAT left behind by a failed
-// creation, and a failed addition to \CONFIG.SYS reported as success.
+// Overlong input and failures part way through that must neither overrun a
+// field nor leave broken files behind: a catalog version longer than its
+// field, a full disk while CONFIGUR.DAT is made, and a failed addition to
+// \CONFIG.SYS, which must not pass for success.
 #include <ostream>
 #include <string>
 #include <vector>
