@@ -46,6 +46,11 @@ struct FioArg {
     constexpr FioArg(void* buffer) : kind(BUFFER), pointer(buffer) {}
     constexpr FioArg(const void* buffer) : kind(CONST_BUFFER), const_pointer(buffer) {}
     constexpr FioArg(FioHandle* handle_out) : kind(HANDLE_OUT), pointer(handle_out) {}
+    // Any other pointer is a mistake (an int handle variable, a string
+    // literal as a name): refused when the call is compiled, instead of
+    // being taken silently as a buffer. Cast a record buffer to void*.
+    template <typename T>
+    FioArg(T*) = delete;
 };
 
 // The entry point behind fio: the operation code and its argument list.

@@ -8,7 +8,7 @@
 namespace {
 
 // Create and open share everything but the request.
-int open_in_free_slot(char* name, DosRequest request) {
+int fio_open_in_free_slot(char* name, DosRequest request) {
     const int index = fio_free_slot();
     if (index < 0) {
         fio_last_error = FIO_NO_SLOT;
@@ -33,13 +33,13 @@ int fio_dos_create(char* name) {
     DosRequest request{};
     request.ax = fio_dos_ax(DOS_CREATE);
     request.cx = 0;  // normal attributes
-    return open_in_free_slot(name, request);
+    return fio_open_in_free_slot(name, request);
 }
 
 int fio_dos_open(char* name) {
     DosRequest request{};
     request.ax = fio_dos_ax(DOS_OPEN, 2);  // read and write, compatibility sharing
-    return open_in_free_slot(name, request);
+    return fio_open_in_free_slot(name, request);
 }
 
 int fio_dos_close(int handle) {

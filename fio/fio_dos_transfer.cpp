@@ -7,7 +7,7 @@
 
 namespace {
 
-int32_t transfer(uint8_t function, int handle, void* buffer, uint16_t count) {
+int32_t fio_transfer(uint8_t function, int handle, void* buffer, uint16_t count) {
     const FioSlot* slot = fio_slot(handle);
     if (slot == nullptr) return -1;
     auto* position = static_cast<unsigned char*>(buffer);
@@ -34,10 +34,10 @@ int32_t transfer(uint8_t function, int handle, void* buffer, uint16_t count) {
 }  // namespace
 
 int32_t fio_dos_read(int handle, void* buffer, uint16_t count) {
-    return transfer(DOS_READ, handle, buffer, count);
+    return fio_transfer(DOS_READ, handle, buffer, count);
 }
 
 int32_t fio_dos_write(int handle, const void* buffer, uint16_t count) {
     // The host only reads from the buffer of a write request.
-    return transfer(DOS_WRITE, handle, const_cast<void*>(buffer), count);
+    return fio_transfer(DOS_WRITE, handle, const_cast<void*>(buffer), count);
 }

@@ -22,7 +22,6 @@ constexpr DosErrorRow dos_error_table[] = {
     any(ENOENT, DOS_FILE_NOT_FOUND),
     any(ENOTDIR, DOS_PATH_NOT_FOUND),
     any(ENAMETOOLONG, DOS_PATH_NOT_FOUND),
-    any(ELOOP, DOS_PATH_NOT_FOUND),
     any(EMFILE, DOS_TOO_MANY_OPEN_FILES),
     any(ENFILE, DOS_TOO_MANY_OPEN_FILES),
     any(EACCES, DOS_ACCESS_DENIED),
@@ -31,6 +30,10 @@ constexpr DosErrorRow dos_error_table[] = {
     on(DosActivity::NAME, EROFS, DOS_ACCESS_DENIED),
     on(DosActivity::PATH, EROFS, DOS_ACCESS_DENIED),
     on(DosActivity::WRITE, EROFS, 19),  // write-protected disk
+    // The handle table has vouched for the descriptor: a read on a handle
+    // opened for writing only, or the other way round.
+    on(DosActivity::READ, EBADF, DOS_ACCESS_DENIED),
+    on(DosActivity::WRITE, EBADF, DOS_ACCESS_DENIED),
     any(EBADF, DOS_INVALID_HANDLE),
     any(ENOMEM, 8),                     // insufficient memory
     on(DosActivity::WRITE, EIO, 29),    // write fault

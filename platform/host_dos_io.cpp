@@ -46,8 +46,8 @@ int write_to_printer(DosRequest& request) {
 int set_length_here(DosRequest& request, int fd) {
     const off_t here = lseek(fd, 0, SEEK_CUR);
     if (here < 0) return dos_fail_errno(request, errno, DosActivity::WRITE);
-    if (ftruncate(fd, here) != 0 && errno != EINVAL) {
-        if (dos_disk_full(errno)) return request.ax = 0, 0;
+    // Devices have no length; a full disk leaves the length as it was.
+    if (ftruncate(fd, here) != 0 && errno != EINVAL && !dos_disk_full(errno)) {
         return dos_fail_errno(request, errno, DosActivity::WRITE);
     }
     request.ax = 0;

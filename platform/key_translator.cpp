@@ -110,8 +110,6 @@ uint8_t modifiers_from(unsigned parameter) {
     return parameter >= 2 && parameter <= 16 ? static_cast<uint8_t>(parameter - 1) : 0;
 }
 
-uint8_t number_from(unsigned value) { return value <= 255 ? static_cast<uint8_t>(value) : 0; }
-
 // The scan code of Escape [ ..., or 0 when it names no key.
 int control_sequence(KeyTranslator& t, const KeyByteSource& source) {
     const int first = read_byte(t, source, KEY_SEQUENCE_GAP_MS);
@@ -128,10 +126,9 @@ int control_sequence(KeyTranslator& t, const KeyByteSource& source) {
     const int final_byte = read_sequence_body(t, source, text, first);
     if (final_byte < 0) return 0;
     const SequenceNumbers numbers = parse_numbers(text);
-    if (!numbers.valid) return 0;
-    const uint8_t number = numbers.count > 0 ? number_from(numbers.first) : 0;
-    if (numbers.count > 0 && number == 0 && numbers.first != 0) return 0;
-    return key_sequence_scan_code(SEQ_CSI, number, static_cast<uint8_t>(final_byte),
+    if (!numbers.valid || numbers.first > 255) return 0;
+    return key_sequence_scan_code(SEQ_CSI, static_cast<uint8_t>(numbers.first),
+                                  static_cast<uint8_t>(final_byte),
                                   modifiers_from(numbers.second));
 }
 

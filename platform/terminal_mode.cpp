@@ -57,7 +57,14 @@ void terminal_raw_disable() {
     if (!raw_active) return;
     raw_active = 0;
     const int saved_errno = errno;
+    // From a background process group the change would stop the program
+    // with SIGTTOU and leave the terminal raw; blocked, it goes through.
+    sigset_t tty_output, previous;
+    sigemptyset(&tty_output);
+    sigaddset(&tty_output, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &tty_output, &previous);
     set_settings(original_settings);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
     errno = saved_errno;
 }
 

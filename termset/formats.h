@@ -16,14 +16,11 @@ constexpr int16_t CONFIG_LAST_RECORD = 64;   // spare records 33 to 64 follow th
 constexpr int16_t ENTRIES_PER_SCREEN = 47;   // with the custom slot: 16 rows of 3
 constexpr int16_t CUSTOM_TERMINAL_CHOICE = 99;
 
-// The station number that stands for a single-user machine (console 0).
-constexpr int16_t SINGLE_USER_STATION = 99;
-
 // SCRNDEF.DAT record 0.
 struct CatalogHeader {
     int8_t entry_count;          // definitions in records 1 to N; negative lists none
     unsigned char unused[24];
-    char version[603];           // NUL-terminated, at most 6 characters meant
+    char version[603];           // NUL-terminated; the program takes up to 6 characters
 };
 
 // SCRNDEF.DAT records 1 to N, copied whole into the console records.

@@ -14,6 +14,9 @@
 extern const int16_t system_type;
 constexpr int16_t SYSTEM_TYPE_PC = 2;
 
+// The station number that stands for a single-user machine (console 0).
+constexpr int16_t SINGLE_USER_STATION = 99;
+
 extern int16_t exit_status;
 extern int16_t station_number;
 extern int16_t console_record;       // CONFIGUR.DAT record of this console

@@ -46,8 +46,12 @@ int DosSeam::dispatch(DosRequest& request) { return active_seam->handle(request)
 
 int DosSeam::handle(DosRequest& request) {
     const DosRequest issued = request;
-    const auto it = replies_.find(static_cast<uint8_t>(request.ax >> 8));
+    const auto function = static_cast<uint8_t>(request.ax >> 8);
+    std::string name;
+    const bool names_a_file = function == DOS_CREATE || function == DOS_OPEN || function == DOS_DELETE;
+    if (names_a_file && request.data != nullptr) name = static_cast<const char*>(request.data);
+    const auto it = replies_.find(function);
     const int result = it != replies_.end() ? it->second(request) : host_posix().dos_call(request);
-    calls.push_back({issued, request, result});
+    calls.push_back({issued, request, result, name});
     return result;
 }

@@ -16,6 +16,7 @@ public:
         DosRequest issued;    // the registers as the request went out
         DosRequest answered;  // and as they came back
         int result;
+        std::string name;     // the file name of a create, open or delete
         uint8_t function() const { return static_cast<uint8_t>(issued.ax >> 8); }
     };
 

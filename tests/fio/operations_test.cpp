@@ -227,6 +227,12 @@ TEST_F(OperationsTest, MissingArgumentsAreHarmless) {
     FioHandle out = 5;
     EXPECT_EQ(fio(FIO_CREATE, 7, 1, &out), 11) << "an integer is no name";
     EXPECT_EQ(out, -1);
+
+    const char fixed[4] = {'w', 'x', 'y', 'z'};
+    EXPECT_EQ(fio(FIO_WRITE, static_cast<const void*>(fixed), 0, 4, handle), 0);
+    EXPECT_EQ(read_host_file("A.DAT"), "wxyz");
+    EXPECT_EQ(fio(FIO_READ, static_cast<const void*>(fixed), 0, 4, handle), 11)
+        << "a constant buffer cannot be read into";
 }
 
 }  // namespace

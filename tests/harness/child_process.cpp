@@ -50,7 +50,8 @@ std::vector<std::string> child_environment(const RunOptions& options) {
         const std::string entry = *e;
         bool replaced = false;
         for (const auto& setting : options.env) {
-            if (entry.compare(0, setting.first.size() + 1, setting.first + "=") == 0) replaced = true;
+            const std::string prefix = setting.first + "=";
+            if (entry.compare(0, prefix.size(), prefix) == 0) replaced = true;
         }
         if (!replaced) entries.push_back(entry);
     }

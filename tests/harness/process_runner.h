@@ -2,6 +2,7 @@
 // through a pipe or a pseudo-terminal, console bytes and exit status out.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,10 @@ bool file_exists(const std::string& path);
 class PtySession {
 public:
     explicit PtySession(const RunOptions& options);
+    // adjust_settings changes the new terminal's settings before the
+    // program starts.
+    PtySession(const RunOptions& options,
+               const std::function<void(struct termios&)>& adjust_settings);
     ~PtySession();
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
@@ -107,6 +112,8 @@ public:
     pid_t pid() const { return pid_; }
 
 private:
+    void start(const RunOptions& options,
+               const std::function<void(struct termios&)>* adjust_settings);
     bool read_some(int timeout_ms);
 
     int master_ = -1;

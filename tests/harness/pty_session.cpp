@@ -11,7 +11,15 @@
 
 #include "harness/child_process.h"
 
-PtySession::PtySession(const RunOptions& options) {
+PtySession::PtySession(const RunOptions& options) { start(options, nullptr); }
+
+PtySession::PtySession(const RunOptions& options,
+                       const std::function<void(struct termios&)>& adjust_settings) {
+    start(options, &adjust_settings);
+}
+
+void PtySession::start(const RunOptions& options,
+                       const std::function<void(struct termios&)>* adjust_settings) {
     signal(SIGPIPE, SIG_IGN);
     int slave = -1;
     if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) {
@@ -21,6 +29,11 @@ PtySession::PtySession(const RunOptions& options) {
     }
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     tcgetattr(slave, &settings_at_start_);
+    if (adjust_settings != nullptr) {
+        (*adjust_settings)(settings_at_start_);
+        tcsetattr(slave, TCSANOW, &settings_at_start_);
+        tcgetattr(slave, &settings_at_start_);
+    }
     pid_ = start_child(options, slave, slave, slave);
     // Only the child holds the terminal now, so its end shows on the master.
     close(slave);

@@ -91,7 +91,9 @@ TEST_P(MenuAnswers, MapToChoice) {
     std::memcpy(line, c.line.data(), c.line.size());
     const MenuChoice choice = menu_choice(line);
     EXPECT_EQ(choice.kind, c.kind) << "answer \"" << printable(c.line) << "\"";
-    if (c.kind == EXIT) EXPECT_EQ(choice.status, c.status) << "answer \"" << printable(c.line) << "\"";
+    if (c.kind == EXIT) {
+        EXPECT_EQ(choice.status, c.status) << "answer \"" << printable(c.line) << "\"";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MenuAnswers, ::testing::ValuesIn(answer_cases));

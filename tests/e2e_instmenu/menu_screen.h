@@ -1,0 +1,28 @@
+// The installation menu's screen as the console receives it, and the runs
+// of the built program that the end-to-end suites share.
+#pragma once
+
+#include <string>
+
+#include "harness/process_runner.h"
+
+constexpr int BANNER_LINES = 19;
+constexpr size_t BANNER_LINE_BYTES = 81;  // 79 columns, carriage return, line feed
+
+// The scrolling, the centred title and the rule above the banner.
+std::string menu_title();
+// The rule below the banner and the prompt, where the cursor waits.
+std::string menu_prompt();
+// The banner block as the program draws it (taken from a run; its layout
+// is checked on its own).
+std::string menu_banner_block();
+// Title, banner and prompt: one full drawing of the menu.
+std::string menu_screen();
+
+extern const char* const HELP_MESSAGE;     // including the wait prompt
+extern const char* const INVALID_MESSAGE;  // including the wait prompt
+
+// Expected output written with "<menu>" for each full drawing.
+std::string expand_screens(const std::string& pattern);
+
+RunOptions instmenu_run(const std::string& input);

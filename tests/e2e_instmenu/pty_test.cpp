@@ -1,0 +1,166 @@
+// instmenu on a real pseudo-terminal, as an operator meets it: raw mode,
+// the PC keys, and the terminal put back exactly as it was however the
+// program ends.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "menu_screen.h"
+
+namespace {
+
+const std::string INVALID = INVALID_MESSAGE;
+
+RunOptions on_terminal(const std::string& input = "") {
+    RunOptions options = instmenu_run(input);
+    options.pty = true;
+    return options;
+}
+
+// A session whose menu is on the screen and waiting for an answer.
+class MenuSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(session_.wait_for_raw_mode());
+        ASSERT_TRUE(session_.read_until("Select- Quit,#:"));
+    }
+
+    // What the program writes within a short while, now that a key is in.
+    std::string quiet_output() { return session_.read_for(200); }
+
+    TempDir dir_;  // where a core dump would go
+    PtySession session_{[this] {
+        RunOptions options = on_terminal();
+        options.cwd = dir_.path();
+        return options;
+    }()};
+};
+
+struct TypedCase {
+    const char* name;
+    std::string keys;
+    int status;
+    std::string expected;  // "<menu>" for each drawing of the menu
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+
+class TypedAnswers : public ::testing::TestWithParam<TypedCase> {};
+
+// No echo from the terminal, no CR/LF translation either way: the screen
+// holds exactly the program's bytes.
+TEST_P(TypedAnswers, ReachTheProgramAsPcKeys) {
+    const TypedCase& c = GetParam();
+    const RunResult result = run_program(on_terminal(c.keys));
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_status, c.status);
+    EXPECT_TRUE(same_bytes(expand_screens(c.expected), result.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TypedAnswers,
+    ::testing::Values(
+        TypedCase{"EnterArrivesAsCarriageReturn", "5\r", 6, "<menu>5\r"},
+        TypedCase{"DeleteActsAsBackspace", "12\x7f" "3\r", 14, "<menu>12\b \b3\r"},
+        TypedCase{"ArrowEndsTheLineUnechoed", "12\x1b[A", 13, "<menu>12"},
+        TypedCase{"FunctionKeyEndsTheLineUnechoed", "3\x1bOP", 4, "<menu>3"},
+        TypedCase{"ControlKeysAreOrdinary", "\x03\x1c\x13\x11\r\x1a\r\x1a\r", 15,
+                  "<menu>\x03\x1c\x13\x11\r" + INVALID + "\x1a\r<menu>\x1a\r"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MenuSession, TerminalIsRawWhileTheProgramRuns) {
+    const struct termios raw = session_.terminal_settings();
+    EXPECT_EQ(raw.c_lflag & (ECHO | ECHONL | ICANON | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+    EXPECT_EQ(raw.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+    EXPECT_EQ(raw.c_cc[VTIME], 0);
+    session_.type("q\r");
+    EXPECT_EQ(session_.wait().exit_status, 15);
+}
+
+TEST_F(MenuSession, ArrowKeyLeavesNoStrayCharacters) {
+    session_.type("1\x1b[B");
+    EXPECT_EQ(quiet_output(), "1");
+    EXPECT_EQ(session_.wait().exit_status, 2);
+}
+
+TEST_F(MenuSession, SettingsAreRestoredAfterAChoice) {
+    session_.type("99\r");
+    EXPECT_EQ(session_.wait().exit_status, 1);
+    EXPECT_TRUE(same_settings(session_.settings_at_start(), session_.terminal_settings()));
+}
+
+// Killed from outside: the terminal is put back and the program still dies
+// of the signal, so its caller sees how it ended.
+class KilledFromOutside : public MenuSession, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KilledFromOutside, RestoresTheTerminalAndDiesOfTheSignal) {
+    session_.send_signal(GetParam());
+    const RunResult result = session_.wait();
+    EXPECT_EQ(result.signal, GetParam());
+    EXPECT_TRUE(same_settings(session_.settings_at_start(), session_.terminal_settings()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledFromOutside,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST_F(MenuSession, SignalDuringTheMessageWaitAlsoRestores) {
+    session_.type("0\r");
+    ASSERT_TRUE(session_.read_until("Please Enter RTN to Continue:"));
+    session_.send_signal(SIGTERM);
+    EXPECT_EQ(session_.wait().signal, SIGTERM);
+    EXPECT_TRUE(same_settings(session_.settings_at_start(), session_.terminal_settings()));
+}
+
+// Signals that do not end the program interrupt its wait for a key; the
+// wait goes on, and is not taken for the end of input.
+TEST_F(MenuSession, StopContinueAndResizeDoNotEndTheInput) {
+    for (int signal_number : {SIGSTOP, SIGCONT, SIGWINCH, SIGCHLD}) {
+        session_.send_signal(signal_number);
+    }
+    EXPECT_EQ(quiet_output(), "");
+    session_.type("4\r");
+    EXPECT_EQ(session_.wait().exit_status, 5);
+}
+
+// The terminal hanging up is the end of input, not a kill: quit, 15.
+TEST_F(MenuSession, HangUpQuits) {
+    session_.close_input();
+    const RunResult result = session_.wait();
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exit_status, 15);
+}
+
+TEST_F(MenuSession, HangUpDuringTheMessageWaitQuits) {
+    session_.type("x\r");
+    ASSERT_TRUE(session_.read_until("Please Enter RTN to Continue:"));
+    session_.close_input();
+    EXPECT_EQ(session_.wait().exit_status, 15);
+}
+
+// The terminal's own erase character is Backspace too, beside DEL.
+TEST(TerminalStart, TheTerminalsEraseCharacterIsBackspace) {
+    PtySession session(on_terminal(),
+                       [](struct termios& settings) { settings.c_cc[VERASE] = '='; });
+    ASSERT_TRUE(session.wait_for_raw_mode());
+    session.type("12=3\r");
+    const RunResult result = session.wait();
+    EXPECT_EQ(result.exit_status, 14);
+    EXPECT_TRUE(same_bytes(expand_screens("<menu>12\b \b3\r"), result.output));
+}
+
+TEST(TerminalStart, KeysTypedBeforeRawModeAreKept) {
+    PtySession session(on_terminal());
+    // Typed at once, before the program is likely to have switched modes;
+    // the Enter comes once it has.
+    session.type("7");
+    ASSERT_TRUE(session.wait_for_raw_mode());
+    session.type("\r");
+    EXPECT_EQ(session.wait().exit_status, 8);
+}
+
+}  // namespace
