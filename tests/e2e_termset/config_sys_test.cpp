@@ -1,0 +1,155 @@
+// The PC build's check of \CONFIG.SYS before the catalog screen: its
+// messages and key waits, the files it leaves and the exit status.
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "kit_files.h"
+#include "kit_run.h"
+#include "kit_screen.h"
+
+namespace kit {
+namespace {
+
+const std::string kFull = "DEVICE=ANSI.SYS\r\nFILES=25\r\n\x1a";
+const std::string kFilesOnly = "FILES=25\r\n\x1a";
+const std::string kEof = "\x1a";
+
+enum class Outcome { created, complete, extended };
+
+struct CheckCase {
+    const char* name;
+    bool ansi_present;
+    std::optional<std::string> config_sys;   // nullopt: missing
+    Outcome outcome;
+    std::string config_sys_after;            // for complete: unchanged
+    std::optional<std::string> config_old_after;   // nullopt: not written
+};
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+class ConfigSysCheck : public ::testing::TestWithParam<CheckCase> {};
+
+// Each wait gets its own key; the screen and Q follow.
+TEST_P(ConfigSysCheck, LeavesTheFilesAndStatusOfItsOutcome) {
+    const CheckCase& c = GetParam();
+    Kit kit;
+    if (!c.ansi_present) kit.remove_root("ANSI.SYS");
+    if (c.config_sys)
+        kit.put_root("CONFIG.SYS", *c.config_sys);
+    else
+        kit.remove_root("CONFIG.SYS");
+    kit.put("CONFIGUR.DAT", configuration(zero_record()));
+
+    std::string expected = checking_ansi(c.ansi_present);
+    std::string keys = c.ansi_present ? "" : "a";
+    switch (c.outcome) {
+        case Outcome::created: expected += config_sys_missing(); keys += "b"; break;
+        case Outcome::complete: expected += config_sys_complete(); break;
+        case Outcome::extended: expected += config_sys_extended(); keys += "b"; break;
+    }
+    expected += screen_without_catalog("UNDEFINED") + "Q\r";
+    const RunResult result = kit.run(Build::pc, keys + "Q\r");
+
+    EXPECT_TRUE(same_bytes(expected, result.output));
+    EXPECT_EQ(result.exit_status, c.outcome == Outcome::complete ? 0 : 1);
+    ASSERT_TRUE(kit.has_root("CONFIG.SYS"));
+    const std::string after = c.outcome == Outcome::complete ? *c.config_sys : c.config_sys_after;
+    EXPECT_TRUE(same_bytes(after, kit.get_root("CONFIG.SYS"))) << "\\CONFIG.SYS";
+    if (c.config_old_after) {
+        ASSERT_TRUE(kit.has_root("CONFIG.OLD"));
+        EXPECT_TRUE(same_bytes(*c.config_old_after, kit.get_root("CONFIG.OLD"))) << "\\CONFIG.OLD";
+    } else {
+        EXPECT_FALSE(kit.has_root("CONFIG.OLD"));
+    }
+    EXPECT_TRUE(kit.has_root("ANSI.SYS") == c.ansi_present);
+}
+
+const std::string kLongLine = std::string(130, 'X') + "FILES=20\r\n";   // key across bytes 133/134
+const std::string kLongLineFits = std::string(125, 'X') + "FILES=20\r\n";  // key ends at byte 133
+const std::string kBuffersThenTail =
+    "BUFFERS=10\r\n\x1a" "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGH";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ConfigSysCheck,
+    ::testing::Values(
+        CheckCase{"NeitherFile", false, std::nullopt, Outcome::created, kFilesOnly, std::nullopt},
+        CheckCase{"OnlyTheDriver", true, std::nullopt, Outcome::created, kFull, std::nullopt},
+        CheckCase{"BlanksAndCaseIgnored", true, "device = ansi.sys\r\nfiles=20\r\n",
+                  Outcome::complete, "", std::nullopt},
+        CheckCase{"KeysFoundInsideLonger", true, "FILES=200\r\nREM DEVICE=ANSI.SYS\r\n",
+                  Outcome::complete, "", std::nullopt},
+        CheckCase{"BothKeysInOnePiece", true, "device=ansi.sys files=20\r\n", Outcome::complete,
+                  "", std::nullopt},
+        CheckCase{"KeyRightAfterAPartialOne", true, "DEVICE=ANSI.SYS\r\nFILES=FILES=20\r\n",
+                  Outcome::complete, "", std::nullopt},
+        CheckCase{"NoDriverNoDeviceLineNeeded", false, "BREAK=ON\r\nFILES=25\r\n",
+                  Outcome::complete, "", std::nullopt},
+        CheckCase{"DeviceWithPathDoesNotCount", true, "DEVICE=C:\\ANSI.SYS\r\nFILES=20\r\n",
+                  Outcome::extended, "DEVICE=C:\\ANSI.SYS\r\nFILES=20\r\n" + kFull,
+                  "DEVICE=C:\\ANSI.SYS\r\nFILES=20\r\n" + kEof},
+        CheckCase{"TabInsideKeyDoesNotCount", true, "DEVICE=ANSI.SYS\r\nFILES=\t20\r\n",
+                  Outcome::extended, "DEVICE=ANSI.SYS\r\nFILES=\t20\r\n" + kFull,
+                  "DEVICE=ANSI.SYS\r\nFILES=\t20\r\n" + kEof},
+        CheckCase{"WrongFilesValueAddsTheWholeText", true, "DEVICE=ANSI.SYS\r\nFILES=30\r\n",
+                  Outcome::extended, "DEVICE=ANSI.SYS\r\nFILES=30\r\n" + kFull,
+                  "DEVICE=ANSI.SYS\r\nFILES=30\r\n" + kEof},
+        CheckCase{"EmptyFile", true, "", Outcome::extended, kFull, kEof},
+        CheckCase{"TextEndsAtControlZ", true, kBuffersThenTail, Outcome::extended,
+                  "BUFFERS=10\r\n" + kFull + kBuffersThenTail.substr(12 + kFull.size()),
+                  "BUFFERS=10\r\n" + kEof},
+        CheckCase{"LastLineWithoutBreak", false, "BUFFERS=10", Outcome::extended,
+                  "BUFFERS=10" + kFilesOnly, "BUFFERS=10" + kEof},
+        CheckCase{"KeyAcrossPieceBoundary", false, kLongLine, Outcome::extended,
+                  kLongLine + kFilesOnly, kLongLine + kEof},
+        CheckCase{"KeyAtEndOfFirstPiece", false, kLongLineFits, Outcome::complete, "",
+                  std::nullopt},
+        CheckCase{"CutKeyAtEndOfFile", false, "FILES=2", Outcome::extended,
+                  "FILES=2" + kFilesOnly, "FILES=2" + kEof},
+        CheckCase{"KeyAfterControlZIgnored", true, "FILES=20\r\n\x1a" "DEVICE=ANSI.SYS\r\n",
+                  Outcome::extended,
+                  "FILES=20\r\n" + kFull,
+                  "FILES=20\r\n" + kEof}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConfigSysBackup, ReplacesAnOlderBackup) {
+    Kit kit;
+    kit.put_root("CONFIG.SYS", "FILES=10\r\n");
+    kit.put_root("CONFIG.OLD", std::string(300, 'o'));
+    kit.put("CONFIGUR.DAT", configuration(zero_record()));
+    const RunResult result = kit.run(Build::pc, "bQ\r");
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_TRUE(same_bytes("FILES=10\r\n" + kEof, kit.get_root("CONFIG.OLD")));
+    EXPECT_TRUE(same_bytes("FILES=10\r\n" + kFull, kit.get_root("CONFIG.SYS")));
+}
+
+// The status that the check leaves is the status of every normal end.
+TEST(ConfigSysStatus, SurvivesTheSessionUntilQuit) {
+    for (const std::string quit : {"Q\r", "q\r", "\x1a\r"}) {
+        SCOPED_TRACE(quit);
+        Kit kit;
+        kit.remove_root("CONFIG.SYS");
+        kit.put("SCRNDEF.DAT", catalog({"Alpha", "Beta"}));
+        kit.put("CONFIGUR.DAT", configuration(zero_record()));
+        const RunResult result = kit.run(Build::pc, "b2\r" + quit);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_TRUE(same_bytes(kFull, kit.get_root("CONFIG.SYS")));
+    }
+}
+
+// The other build never looks at the drive's start-up files.
+TEST(ConfigSysMultiuser, IsNeitherCheckedNorWritten) {
+    Kit kit;
+    kit.remove_root("ANSI.SYS");
+    kit.put_root("CONFIG.SYS", "FILES=10\r\n");
+    kit.put("CONFIGUR.DAT", configuration(zero_record()));
+    const RunResult result = kit.run(Build::multiuser, "Q\r");
+    EXPECT_TRUE(same_bytes(screen_without_catalog("UNDEFINED") + "Q\r", result.output));
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(kit.get_root("CONFIG.SYS"), "FILES=10\r\n");
+    EXPECT_FALSE(kit.has_root("CONFIG.OLD"));
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,0 +1,128 @@
+// Sessions on a terminal: the program puts it into raw mode, so the
+// control keys reach it as ordinary keys and the erase key is Backspace.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kit_files.h"
+#include "kit_run.h"
+#include "kit_screen.h"
+
+namespace kit {
+namespace {
+
+const std::string kVersion = "01.00";
+const std::vector<std::string> kNames = {"Alpha", "Beta", "Gamma", "Delta"};
+
+std::string shown(const std::string& current) { return screen(&kVersion, page(kNames, 1, 4), current); }
+
+struct TerminalCase {
+    const char* name;
+    std::string keys;
+    std::string output_after_prelude;
+    std::string console_record_name;   // name in the console records afterwards
+};
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
+
+class TerminalSession : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(TerminalSession, GivesTheSameBytesAsThroughAPipe) {
+    const TerminalCase& c = GetParam();
+    const std::string catalog_file = catalog(kNames);
+    for (Build build : {Build::pc, Build::multiuser}) {
+        SCOPED_TRACE(build_name(build));
+        Kit kit;
+        kit.put("SCRNDEF.DAT", catalog_file);
+        kit.put("CONFIGUR.DAT", configuration(zero_record()));
+        RunTweaks tweaks;
+        tweaks.pty = true;
+        const RunResult result = kit.run(build, c.keys, tweaks);
+        EXPECT_TRUE(same_bytes(prelude(build) + c.output_after_prelude, result.output));
+        EXPECT_EQ(result.exit_status, 0);
+        int entry = 0;
+        for (std::size_t i = 0; i < kNames.size(); ++i)
+            if (kNames[i] == c.console_record_name) entry = static_cast<int>(i) + 1;
+        EXPECT_TRUE(same_bytes(configuration(entry ? record(catalog_file, entry) : zero_record()),
+                               kit.get("CONFIGUR.DAT")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TerminalSession,
+    ::testing::Values(
+        TerminalCase{"SelectAndQuit", "2\rQ\r", shown("UNDEFINED") + "2\r" + shown("Beta") + "Q\r", "Beta"},
+        TerminalCase{"DeleteKeyErases", "3\x7f" "4\rq\r",
+                     shown("UNDEFINED") + "3\b \b4\r" + shown("Delta") + "q\r", "Delta"},
+        TerminalCase{"ControlCIsAnOrdinaryKey", "\x03\r\x03Q\r",
+                     shown("UNDEFINED") + "\x03\r" + invalid_entry() + shown("UNDEFINED") + "Q\r", ""},
+        TerminalCase{"ControlZQuits", "1\r\x1a\r", shown("UNDEFINED") + "1\r" + shown("Alpha") + "\x1a\r",
+                     "Alpha"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The check's waits read single keys from the terminal as well.
+TEST(TerminalConfigSysCheck, AnswersItsWaits) {
+    Kit kit;
+    kit.remove_root("ANSI.SYS");
+    kit.remove_root("CONFIG.SYS");
+    RunTweaks tweaks;
+    tweaks.pty = true;
+    const RunResult result = kit.run(Build::pc, "\r\rQ\r", tweaks);
+    EXPECT_TRUE(same_bytes(checking_ansi(false) + config_sys_missing() + screen_without_catalog("UNDEFINED") +
+                               "Q\r",
+                           result.output));
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(kit.get_root("CONFIG.SYS"), std::string("FILES=25\r\n\x1a"));
+}
+
+// A hang-up is the end of input on a terminal: the run ends as after Q,
+// or with 2 while the failure report waits. The terminal is hung up once
+// the program waits; what it shows afterwards is not read.
+struct HangUpCase {
+    const char* name;
+    bool config_sys_present;
+    std::string configuration_file;
+    std::string keys;
+    std::string waiting_after;   // the text the program waits behind
+    int exit_status;
+};
+void PrintTo(const HangUpCase& c, std::ostream* os) { *os << c.name; }
+
+class TerminalHangUp : public ::testing::TestWithParam<HangUpCase> {};
+
+TEST_P(TerminalHangUp, EndsTheRunWithItsStatus) {
+    const HangUpCase& c = GetParam();
+    Kit kit;
+    if (!c.config_sys_present) kit.remove_root("CONFIG.SYS");
+    kit.put("SCRNDEF.DAT", catalog(kNames));
+    kit.put("CONFIGUR.DAT", c.configuration_file);
+
+    PtySession session(kit.options(Build::pc));
+    ASSERT_TRUE(session.wait_for_raw_mode());
+    session.type(c.keys);
+    ASSERT_TRUE(session.read_until(c.waiting_after)) << session.output();
+    session.close_input();
+    const RunResult result = session.wait(5000);
+
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    EXPECT_TRUE(same_bytes(c.configuration_file, kit.get("CONFIGUR.DAT")));
+    if (!c.config_sys_present) {
+        EXPECT_EQ(kit.get_root("CONFIG.SYS"), "DEVICE=ANSI.SYS\r\nFILES=25\r\n\x1a");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, TerminalHangUp,
+    ::testing::Values(
+        HangUpCase{"AtThePrompt", true, configuration(zero_record()), "", "Select- Quit,Roll,#:", 0},
+        HangUpCase{"InsideAnAnswer", true, configuration(zero_record()), "2", "#:2", 0},
+        HangUpCase{"AtTheWaitAfterCreatingConfigSys", false, configuration(zero_record()), "",
+                   "Press any key to continue:", 1},
+        HangUpCase{"AtTheFailureReport", true, "", "", "while accessing file CONFIGUR.DAT\r\n\r\n", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kit
