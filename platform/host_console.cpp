@@ -30,8 +30,11 @@ void host_console_start() {
     if (started) return;
     started = true;
     std::atexit(restore_at_exit);
-    if (!terminal_raw_enable()) return;
+    if (!isatty(STDIN_FILENO)) return;
+    // The handlers come first: a signal that arrives just after the switch
+    // must already find the way back to the original settings.
     console_signals_install();
+    if (!terminal_raw_enable()) return;
     key_translator_init(translator, terminal_erase_char());
     translating = true;
 }

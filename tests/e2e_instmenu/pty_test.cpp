@@ -142,6 +142,20 @@ TEST_F(MenuSession, HangUpDuringTheMessageWaitQuits) {
     EXPECT_EQ(session_.wait().exit_status, 15);
 }
 
+// A kill that comes the moment the terminal has gone raw must find the way
+// back already in place. The window is narrow, so it is tried many times.
+TEST(TerminalStart, SignalRightAfterTheSwitchStillRestores) {
+    int left_raw = 0;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        PtySession session(on_terminal());
+        ASSERT_TRUE(session.wait_for_raw_mode());
+        session.send_signal(SIGTERM);
+        EXPECT_EQ(session.wait().signal, SIGTERM);
+        if (!same_settings(session.settings_at_start(), session.terminal_settings())) ++left_raw;
+    }
+    EXPECT_EQ(left_raw, 0);
+}
+
 // The terminal's own erase character is Backspace too, beside DEL.
 TEST(TerminalStart, TheTerminalsEraseCharacterIsBackspace) {
     PtySession session(on_terminal(),
