@@ -55,7 +55,6 @@ bool terminal_raw_enable() {
 
 void terminal_raw_disable() {
     if (!raw_active) return;
-    raw_active = 0;
     const int saved_errno = errno;
     // From a background process group the change would stop the program
     // with SIGTTOU and leave the terminal raw; blocked, it goes through.
@@ -64,6 +63,9 @@ void terminal_raw_disable() {
     sigaddset(&tty_output, SIGTTOU);
     sigprocmask(SIG_BLOCK, &tty_output, &previous);
     set_settings(original_settings);
+    // Marked done only now: a signal whose handler comes in while the
+    // settings are being put back must still put them back itself.
+    raw_active = 0;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     errno = saved_errno;
 }
