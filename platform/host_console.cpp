@@ -2,6 +2,7 @@
 // translation; from a pipe or a file every byte is a key as it stands.
 #include "platform/host_console.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -30,6 +31,10 @@ void host_console_start() {
     if (started) return;
     started = true;
     std::atexit(restore_at_exit);
+    // A console that went away (a reader of our output that quit) takes no
+    // more bytes, as a switched-off screen; it does not end the program, so
+    // the exit status stays the program's own.
+    std::signal(SIGPIPE, SIG_IGN);
     if (!isatty(STDIN_FILENO)) return;
     // The handlers come first: a signal that arrives just after the switch
     // must already find the way back to the original settings.

@@ -91,6 +91,33 @@ TEST(PipedInput, EndOfInputQuitsWithoutDelay) {
     EXPECT_EQ(result.exit_status, 15);
 }
 
+// A reader that cannot keep up, or that goes away early, changes neither
+// the bytes that reach it nor the program's exit status.
+TEST(PipedInput, AwkwardReadersKeepTheBytesAndTheStatus) {
+    std::string keys;
+    std::string screens;
+    for (int i = 0; i < 30; ++i) {
+        keys += "x\r\r";
+        screens += "<menu>x\r" + INVALID + "\r";
+    }
+    keys += "q\r";
+    screens += "<menu>q\r";
+    const std::string expected = expand_screens(screens);
+
+    RunOptions full_pipe = instmenu_run(keys);
+    full_pipe.nonblocking_output = true;
+    RunResult result = run_program(full_pipe);
+    EXPECT_EQ(result.exit_status, 15);
+    EXPECT_TRUE(same_bytes(expected, result.output));
+
+    RunOptions early_quitter = instmenu_run(keys);
+    early_quitter.read_at_most = 100;
+    result = run_program(early_quitter);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exit_status, 15);
+    EXPECT_EQ(result.output, expected.substr(0, 100));
+}
+
 // A line far longer than any answer: the program keeps what fits, the
 // answer is judged by its first four characters, and the menu goes on
 // working afterwards.

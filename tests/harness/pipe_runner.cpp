@@ -1,5 +1,6 @@
 // run_program through pipes: the input is written while the output is read,
 // so that neither side can block the other.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -18,8 +19,8 @@ void close_fd(int& fd) {
 
 // Moves input and output until the child has closed its standard output
 // or the deadline has passed.
-void pump(int& to_child, int& from_child, const std::string& input, std::string& output,
-          Clock::time_point deadline) {
+void pump(int& to_child, int& from_child, const std::string& input, size_t read_at_most,
+          std::string& output, Clock::time_point deadline) {
     size_t written = 0;
     if (written == input.size()) close_fd(to_child);
     while (from_child >= 0 && ms_until(deadline) > 0) {
@@ -36,9 +37,11 @@ void pump(int& to_child, int& from_child, const std::string& input, std::string&
         }
         if ((watch[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             char buffer[4096];
-            const ssize_t r = read(from_child, buffer, sizeof buffer);
+            const size_t wanted = std::min(sizeof buffer, read_at_most - output.size());
+            const ssize_t r = read(from_child, buffer, wanted);
             if (r > 0) {
                 output.append(buffer, static_cast<size_t>(r));
+                if (output.size() == read_at_most) close_fd(from_child);
             } else if (r == 0 || errno != EINTR) {
                 close_fd(from_child);
             }
@@ -60,6 +63,10 @@ RunResult run_pipe_program(const RunOptions& options) {
         close(input_pipe[1]);
         return result;
     }
+    if (options.nonblocking_output) {
+        fcntl(output_pipe[1], F_SETPIPE_SZ, 4096);
+        fcntl(output_pipe[1], F_SETFL, O_NONBLOCK);
+    }
     const pid_t pid = start_child(options, input_pipe[0], output_pipe[1], -1);
     close(input_pipe[0]);
     close(output_pipe[1]);
@@ -67,7 +74,9 @@ RunResult run_pipe_program(const RunOptions& options) {
     int from_child = output_pipe[0];
     fcntl(to_child, F_SETFL, O_NONBLOCK);
     const Clock::time_point deadline = deadline_after(options.timeout_ms);
-    if (pid > 0) pump(to_child, from_child, options.input, result.output, deadline);
+    if (pid > 0) {
+        pump(to_child, from_child, options.input, options.read_at_most, result.output, deadline);
+    }
     close_fd(to_child);
     close_fd(from_child);
     if (pid > 0) collect_child(pid, deadline, result);

@@ -21,6 +21,11 @@ struct RunOptions {
     bool pty = false;        // standard input and output on a pseudo-terminal
     int timeout_ms = 10000;  // the child is killed after this long
     bool close_input = false;  // pty: hang up (close the master) once the input is typed
+    // Pipe: the reader of the output goes away after this many bytes.
+    size_t read_at_most = static_cast<size_t>(-1);
+    // Pipe: the output is non-blocking and holds one page, so that the
+    // program meets a full pipe.
+    bool nonblocking_output = false;
 };
 
 struct RunResult {
