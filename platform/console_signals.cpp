@@ -6,10 +6,33 @@
 
 namespace {
 
+// Every signal whose default action ends the program, except SIGKILL,
+// which cannot be caught, SIGPIPE, which is ignored (the console that went
+// away is dropped), and SIGXFSZ, which the file service ignores.
 constexpr int handled_signals[] = {
-    SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
+    SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+    SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGSYS, SIGTRAP,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
     SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
 };
+
+// A stack overflow leaves no stack for the handler: it runs on this one.
+alignas(16) unsigned char handler_stack[64 * 1024];
+
+void use_handler_stack() {
+    stack_t stack = {};
+    // One set up before us (a sanitizer's) serves as well.
+    if (sigaltstack(nullptr, &stack) == 0 && (stack.ss_flags & SS_DISABLE) == 0) return;
+    stack = {};
+    stack.ss_sp = handler_stack;
+    stack.ss_size = sizeof handler_stack;
+    sigaltstack(&stack, nullptr);
+}
 
 bool is_terminal_hang_up(int signal_number, const siginfo_t* info) {
     return signal_number == SIGHUP && info != nullptr && info->si_code == SI_KERNEL;
@@ -31,9 +54,10 @@ void on_signal(int signal_number, siginfo_t* info, void*) {
 }  // namespace
 
 void console_signals_install() {
+    use_handler_stack();
     struct sigaction action = {};
     action.sa_sigaction = on_signal;
-    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    action.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int signal_number : handled_signals) {
         struct sigaction previous;

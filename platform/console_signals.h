@@ -1,6 +1,7 @@
 // The handlers that put the terminal back when the program is ended by a
-// signal: from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE) or by a
-// crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT). Each restores the
+// signal: from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT and the other
+// signals that end a program) or by a crash (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGABRT, also on a stack overflow). Each restores the
 // terminal and then lets the signal take its course, so that whoever
 // started the program sees it end by that signal.
 //
