@@ -51,6 +51,43 @@ void on_signal(int signal_number, siginfo_t* info, void*) {
     raise(signal_number);
 }
 
+void on_stop(int);
+
+void catch_stop() {
+    struct sigaction action = {};
+    action.sa_handler = on_stop;
+    action.sa_flags = SA_RESTART | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTSTP, &action, nullptr);
+}
+
+// Stopped from outside: the terminal has its own settings while the program
+// is stopped, and raw mode again once it goes on.
+void on_stop(int) {
+    terminal_raw_pause();
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t stop, held;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, &held);
+    raise(SIGTSTP);  // the program stops here until it is continued
+    sigprocmask(SIG_SETMASK, &held, nullptr);
+    catch_stop();
+    terminal_raw_resume();
+}
+
+// Continued, after a stop that may have let a shell set the terminal its
+// own way (a SIGSTOP cannot be caught to put the settings back first).
+void on_continue(int) { terminal_raw_resume(); }
+
+// A signal that our starter chose to ignore (nohup, a background job)
+// stays ignored.
+bool ignored_by_starter(int signal_number) {
+    struct sigaction previous;
+    sigaction(signal_number, nullptr, &previous);
+    return (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 void console_signals_install() {
@@ -60,13 +97,12 @@ void console_signals_install() {
     action.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int signal_number : handled_signals) {
-        struct sigaction previous;
-        sigaction(signal_number, nullptr, &previous);
-        // A signal that our starter chose to ignore (nohup, a background
-        // job) stays ignored.
-        const bool ignored =
-            (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN;
-        if (ignored) continue;
-        sigaction(signal_number, &action, nullptr);
+        if (!ignored_by_starter(signal_number)) sigaction(signal_number, &action, nullptr);
     }
+    if (!ignored_by_starter(SIGTSTP)) catch_stop();
+    struct sigaction continued = {};
+    continued.sa_handler = on_continue;
+    continued.sa_flags = SA_RESTART;
+    sigemptyset(&continued.sa_mask);
+    sigaction(SIGCONT, &continued, nullptr);
 }

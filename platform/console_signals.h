@@ -5,6 +5,9 @@
 // terminal and then lets the signal take its course, so that whoever
 // started the program sees it end by that signal.
 //
+// A stop from outside (SIGTSTP) puts the terminal back while the program is
+// stopped; when it is continued, raw mode is switched on again.
+//
 // A SIGHUP that the kernel sends because the terminal hung up is not a
 // kill: it is ignored, and the next read reports the end of input.
 #pragma once

@@ -8,6 +8,7 @@
 namespace {
 
 struct termios original_settings;
+struct termios raw_mode_settings;
 int erase_char = -1;
 // Set only after the original settings are saved; cleared by the one
 // restore. A signal may arrive at any point, hence the atomic type.
@@ -36,6 +37,24 @@ int set_settings(const struct termios& settings) {
     return result;
 }
 
+// From a background process group the change would stop the program with
+// SIGTTOU and leave the terminal raw; blocked, it goes through. A stop or
+// continue that comes meanwhile waits, so that its handler cannot switch
+// the terminal back to raw mode behind the restore.
+void put_back_original_settings(bool for_good) {
+    sigset_t held, previous;
+    sigemptyset(&held);
+    sigaddset(&held, SIGTTOU);
+    sigaddset(&held, SIGTSTP);
+    sigaddset(&held, SIGCONT);
+    sigprocmask(SIG_BLOCK, &held, &previous);
+    set_settings(original_settings);
+    // Marked done only now: a signal whose handler comes in while the
+    // settings are being put back must still put them back itself.
+    if (for_good) raw_active = 0;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 }  // namespace
 
 bool terminal_raw_enable() {
@@ -43,10 +62,10 @@ bool terminal_raw_enable() {
     if (tcgetattr(STDIN_FILENO, &original_settings) != 0) return false;
     const cc_t erase = original_settings.c_cc[VERASE];
     erase_char = erase == _POSIX_VDISABLE ? -1 : erase;
-    const struct termios raw = raw_settings(original_settings);
+    raw_mode_settings = raw_settings(original_settings);
     raw_active = 1;
     // TCSANOW and no flush: keys typed before the switch stay readable.
-    if (set_settings(raw) != 0) {
+    if (set_settings(raw_mode_settings) != 0) {
         raw_active = 0;
         return false;
     }
@@ -56,17 +75,23 @@ bool terminal_raw_enable() {
 void terminal_raw_disable() {
     if (!raw_active) return;
     const int saved_errno = errno;
-    // From a background process group the change would stop the program
-    // with SIGTTOU and leave the terminal raw; blocked, it goes through.
-    sigset_t tty_output, previous;
-    sigemptyset(&tty_output);
-    sigaddset(&tty_output, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &tty_output, &previous);
-    set_settings(original_settings);
-    // Marked done only now: a signal whose handler comes in while the
-    // settings are being put back must still put them back itself.
-    raw_active = 0;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    put_back_original_settings(true);
+    errno = saved_errno;
+}
+
+void terminal_raw_pause() {
+    if (!raw_active) return;
+    const int saved_errno = errno;
+    put_back_original_settings(false);
+    errno = saved_errno;
+}
+
+void terminal_raw_resume() {
+    if (!raw_active) return;
+    const int saved_errno = errno;
+    // In the background the terminal belongs to someone else; the switch
+    // comes with the SIGCONT that brings the program to the foreground.
+    if (tcgetpgrp(STDIN_FILENO) == getpgrp()) set_settings(raw_mode_settings);
     errno = saved_errno;
 }
 

@@ -10,5 +10,13 @@ bool terminal_raw_enable();
 // from a signal handler.
 void terminal_raw_disable();
 
+// While the program is stopped from outside the terminal has its original
+// settings: pause puts them back, resume switches to raw mode again (only
+// when the program is in the terminal's foreground, where it reads keys).
+// Both do nothing unless raw mode is in force; both are safe in a signal
+// handler.
+void terminal_raw_pause();
+void terminal_raw_resume();
+
 // The terminal's erase character as it was before the switch, or -1.
 int terminal_erase_char();

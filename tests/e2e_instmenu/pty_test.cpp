@@ -6,6 +6,8 @@
 #include <csignal>
 #include <string>
 
+#include <sys/wait.h>
+
 #include "menu_screen.h"
 
 namespace {
@@ -125,6 +127,21 @@ TEST_F(MenuSession, StopContinueAndResizeDoNotEndTheInput) {
     }
     EXPECT_EQ(quiet_output(), "");
     session_.type("4\r");
+    EXPECT_EQ(session_.wait().exit_status, 5);
+}
+
+// A shell that takes the terminal back while the program is stopped sets
+// its own settings; once continued, the program is in raw mode again.
+TEST_F(MenuSession, ContinuedAfterAStopTheTerminalIsRawAgain) {
+    session_.send_signal(SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(waitpid(session_.pid(), &status, WUNTRACED), session_.pid());
+    ASSERT_TRUE(WIFSTOPPED(status));
+    session_.set_terminal_settings(session_.settings_at_start());
+    session_.send_signal(SIGCONT);
+    ASSERT_TRUE(session_.wait_for_raw_mode());
+    session_.type("4\r");
+    EXPECT_EQ(quiet_output(), "4\r");
     EXPECT_EQ(session_.wait().exit_status, 5);
 }
 

@@ -104,6 +104,9 @@ public:
     // The terminal's settings now, and as they were before the program ran.
     struct termios terminal_settings() const;
     const struct termios& settings_at_start() const { return settings_at_start_; }
+    // Changes the terminal's settings, as a job-control shell does when it
+    // takes the terminal back from a stopped program.
+    void set_terminal_settings(const struct termios& settings);
 
     void send_signal(int signal_number);
 

@@ -119,6 +119,12 @@ struct termios PtySession::terminal_settings() const {
     return now;
 }
 
+void PtySession::set_terminal_settings(const struct termios& settings) {
+    if (master_ >= 0 && tcsetattr(master_, TCSANOW, &settings) != 0) {
+        ADD_FAILURE() << "tcsetattr: " << std::strerror(errno);
+    }
+}
+
 void PtySession::send_signal(int signal_number) {
     if (pid_ > 0 && !exited_) kill(pid_, signal_number);
 }
