@@ -37,6 +37,15 @@ constexpr KeySequence sequences[] = {
     plain_key(SEQ_SS3, 0, 'B', SC_DOWN),
     plain_key(SEQ_SS3, 0, 'C', SC_RIGHT),
     plain_key(SEQ_SS3, 0, 'D', SC_LEFT),
+    // rxvt's Shift- and Control-arrows: the plain keys on the PC.
+    plain_key(SEQ_CSI, 0, 'a', SC_UP),
+    plain_key(SEQ_CSI, 0, 'b', SC_DOWN),
+    plain_key(SEQ_CSI, 0, 'c', SC_RIGHT),
+    plain_key(SEQ_CSI, 0, 'd', SC_LEFT),
+    plain_key(SEQ_SS3, 0, 'a', SC_UP),
+    plain_key(SEQ_SS3, 0, 'b', SC_DOWN),
+    plain_key(SEQ_SS3, 0, 'c', SC_RIGHT),
+    plain_key(SEQ_SS3, 0, 'd', SC_LEFT),
     // Home and End, xterm style.
     plain_key(SEQ_CSI, 0, 'H', SC_HOME),
     plain_key(SEQ_CSI, 0, 'F', SC_END),

@@ -132,7 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {0, 82, 0, 83, 0, 73, 0, 81}},
         KeyCase{"ModifiedArrowsGiveThePlainKey",
                 burst(ESC + "[1;5A" + ESC + "[1;2D" + ESC + "[3;3~"),
-                {0, 72, 0, 75, 0, 83}}),
+                {0, 72, 0, 75, 0, 83}},
+        KeyCase{"RxvtShiftAndControlArrows",
+                burst(ESC + "[a" + ESC + "[d" + ESC + "Ob" + ESC + "Oc" + ESC + "[7$"),
+                {0, 72, 0, 75, 0, 80, 0, 77, 0, 71}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Function keys, plain and with Shift, Control and Alt.
