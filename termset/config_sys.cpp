@@ -89,14 +89,32 @@ int32_t back_up_config_sys(CheckState& state) {
     return position;
 }
 
+// Puts the end-of-file mark back where the addition began, so that a file
+// whose addition failed part way reads as it did before, not with a broken
+// last line that a later run would back up over the good \CONFIG.OLD.
+void undo_partial_addition(const CheckState& state, int32_t end) {
+    fio(FIO_SEEK, state.config_sys, end);
+    fio(FIO_WRITE, static_cast<const void*>(END_OF_FILE_MARK), int32_t{-1}, int16_t{1},
+        state.config_sys);
+}
+
+// Adds the missing lines at the end of the text. A failed positioning or
+// append is a failure too, reported on \CONFIG.SYS, not a changed file.
+void append_to_config_sys(const CheckState& state, int32_t end) {
+    int error = fio(FIO_SEEK, state.config_sys, end);
+    if (error == 0) {
+        const char* text = text_to_add(state);
+        error = fio(FIO_WRITE, static_cast<const void*>(text), int32_t{-1},
+                    static_cast<int16_t>(text_length(text)), state.config_sys);
+        if (error != 0) undo_partial_addition(state, end);
+    }
+    check(error, config_sys_name);
+}
+
 void complete_config_sys(CheckState& state) {
     con_print("%s is missing information. Adding.\n", config_sys_name);
     const int32_t end = back_up_config_sys(state);
-    // A failed positioning or append is a failure too, not a changed file.
-    check(fio(FIO_SEEK, state.config_sys, end), config_sys_name);
-    const char* text = text_to_add(state);
-    write_at_position(text, static_cast<int16_t>(text_length(text)), state.config_sys,
-                      config_sys_name);
+    append_to_config_sys(state, end);
     fio(FIO_CLOSE, state.config_sys);
     exit_status = 1;
     press_any_key();

@@ -2,6 +2,7 @@
 // of the built program that the end-to-end suites share.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "harness/process_runner.h"
@@ -26,3 +27,13 @@ extern const char* const INVALID_MESSAGE;  // including the wait prompt
 std::string expand_screens(const std::string& pattern);
 
 RunOptions instmenu_run(const std::string& input);
+
+// One run of the menu: the keys, the exit status and the expected output.
+struct MenuRunCase {
+    const char* name;
+    std::string keys;
+    int status;
+    std::string expected;  // "<menu>" for each drawing of the menu
+};
+
+inline void PrintTo(const MenuRunCase& c, std::ostream* os) { *os << c.name; }

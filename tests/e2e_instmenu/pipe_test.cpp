@@ -11,20 +11,11 @@ namespace {
 const std::string HELP = HELP_MESSAGE;
 const std::string INVALID = INVALID_MESSAGE;
 
-struct AnswerCase {
-    const char* name;
-    std::string input;
-    int status;
-    std::string expected;  // "<menu>" for each drawing of the menu
-};
-
-void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
-
-class PipedAnswers : public ::testing::TestWithParam<AnswerCase> {};
+class PipedAnswers : public ::testing::TestWithParam<MenuRunCase> {};
 
 TEST_P(PipedAnswers, EndWithTheirStatusAndExactScreens) {
-    const AnswerCase& c = GetParam();
-    const RunResult result = run_program(instmenu_run(c.input));
+    const MenuRunCase& c = GetParam();
+    const RunResult result = run_program(instmenu_run(c.keys));
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.exit_status, c.status);
     EXPECT_TRUE(same_bytes(expand_screens(c.expected), result.output));
@@ -33,28 +24,28 @@ TEST_P(PipedAnswers, EndWithTheirStatusAndExactScreens) {
 INSTANTIATE_TEST_SUITE_P(
     Choices, PipedAnswers,
     ::testing::Values(
-        AnswerCase{"Number", "5\r", 6, "<menu>5\r"},
-        AnswerCase{"LastModule", "13\r", 14, "<menu>13\r"},
-        AnswerCase{"Utilities", "99\r", 1, "<menu>99\r"},
-        AnswerCase{"UtilitiesByCode", "util\r", 1, "<menu>util\r"},
-        AnswerCase{"ShortCode", "gl\r", 2, "<menu>gl\r"},
-        AnswerCase{"ModuleCode", "vdgl\r", 2, "<menu>vdgl\r"},
-        AnswerCase{"SampleData", "data\r", 14, "<menu>data\r"},
-        AnswerCase{"SignedNumber", "+5\r", 6, "<menu>+5\r"},
-        AnswerCase{"OnlyFourCharactersCount", "00013\r", 2, "<menu>00013\r"},
-        AnswerCase{"LeadingBlanks", "   10\r", 2, "<menu>   10\r"},
-        AnswerCase{"LineFeedEndsTheLine", "7\n", 8, "<menu>7\n"},
-        AnswerCase{"BackspaceEdits", "12\b3\r", 14, "<menu>12\b \b3\r"},
-        AnswerCase{"DeleteIsNotTranslated", "12\x7f\r", 13, "<menu>12\x7f\r"}),
+        MenuRunCase{"Number", "5\r", 6, "<menu>5\r"},
+        MenuRunCase{"LastModule", "13\r", 14, "<menu>13\r"},
+        MenuRunCase{"Utilities", "99\r", 1, "<menu>99\r"},
+        MenuRunCase{"UtilitiesByCode", "util\r", 1, "<menu>util\r"},
+        MenuRunCase{"ShortCode", "gl\r", 2, "<menu>gl\r"},
+        MenuRunCase{"ModuleCode", "vdgl\r", 2, "<menu>vdgl\r"},
+        MenuRunCase{"SampleData", "data\r", 14, "<menu>data\r"},
+        MenuRunCase{"SignedNumber", "+5\r", 6, "<menu>+5\r"},
+        MenuRunCase{"OnlyFourCharactersCount", "00013\r", 2, "<menu>00013\r"},
+        MenuRunCase{"LeadingBlanks", "   10\r", 2, "<menu>   10\r"},
+        MenuRunCase{"LineFeedEndsTheLine", "7\n", 8, "<menu>7\n"},
+        MenuRunCase{"BackspaceEdits", "12\b3\r", 14, "<menu>12\b \b3\r"},
+        MenuRunCase{"DeleteIsNotTranslated", "12\x7f\r", 13, "<menu>12\x7f\r"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Quit, PipedAnswers,
     ::testing::Values(
-        AnswerCase{"LowerQ", "q\r", 15, "<menu>q\r"},
-        AnswerCase{"Word", "quit\r", 15, "<menu>quit\r"},
-        AnswerCase{"ControlZFirst", "\x1a" "5\r", 15, "<menu>\x1a" "5\r"},
-        AnswerCase{"ControlCIsAnOrdinaryKey", "\x03\r\rq\r", 15,
+        MenuRunCase{"LowerQ", "q\r", 15, "<menu>q\r"},
+        MenuRunCase{"Word", "quit\r", 15, "<menu>quit\r"},
+        MenuRunCase{"ControlZFirst", "\x1a" "5\r", 15, "<menu>\x1a" "5\r"},
+        MenuRunCase{"ControlCIsAnOrdinaryKey", "\x03\r\rq\r", 15,
                    "<menu>\x03\r" + INVALID + "\r<menu>q\r"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -62,13 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Messages, PipedAnswers,
     ::testing::Values(
-        AnswerCase{"EmptyLine", "\r\r1\r", 2, "<menu>\r" + INVALID + "\r<menu>1\r"},
-        AnswerCase{"OutOfRange", "14\rQ\r5\r", 6, "<menu>14\r" + INVALID + "Q\r<menu>5\r"},
-        AnswerCase{"BlankBeforeQ", " q\r\x1a\r9\r", 10,
+        MenuRunCase{"EmptyLine", "\r\r1\r", 2, "<menu>\r" + INVALID + "\r<menu>1\r"},
+        MenuRunCase{"OutOfRange", "14\rQ\r5\r", 6, "<menu>14\r" + INVALID + "Q\r<menu>5\r"},
+        MenuRunCase{"BlankBeforeQ", " q\r\x1a\r9\r", 10,
                    "<menu> q\r" + INVALID + "\x1a\r<menu>9\r"},
-        AnswerCase{"ControlDOnEmptyLine", "\x04\r3\r", 4, "<menu>\x04" + INVALID + "\r<menu>3\r"},
-        AnswerCase{"Help", "#\r\r2\r", 3, "<menu>#\r" + HELP + "\r<menu>2\r"},
-        AnswerCase{"HelpThenInvalid", "#5\rx\rDA\r\rta\r", 14,
+        MenuRunCase{"ControlDOnEmptyLine", "\x04\r3\r", 4, "<menu>\x04" + INVALID + "\r<menu>3\r"},
+        MenuRunCase{"Help", "#\r\r2\r", 3, "<menu>#\r" + HELP + "\r<menu>2\r"},
+        MenuRunCase{"HelpThenInvalid", "#5\rx\rDA\r\rta\r", 14,
                    "<menu>#5\r" + HELP + "x\r<menu>DA\r" + INVALID + "\r<menu>ta\r"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -77,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     EndOfInput, PipedAnswers,
     ::testing::Values(
-        AnswerCase{"NothingTyped", "", 15, "<menu>"},
-        AnswerCase{"InsideALine", "5", 15, "<menu>5"},
-        AnswerCase{"DuringTheWait", "x\r", 15, "<menu>x\r" + INVALID},
-        AnswerCase{"DuringTheWaitAfterTyping", "x\rab", 15, "<menu>x\r" + INVALID + "ab"}),
+        MenuRunCase{"NothingTyped", "", 15, "<menu>"},
+        MenuRunCase{"InsideALine", "5", 15, "<menu>5"},
+        MenuRunCase{"DuringTheWait", "x\r", 15, "<menu>x\r" + INVALID},
+        MenuRunCase{"DuringTheWaitAfterTyping", "x\rab", 15, "<menu>x\r" + INVALID + "ab"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PipedInput, EndOfInputQuitsWithoutDelay) {

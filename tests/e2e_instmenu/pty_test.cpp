@@ -39,21 +39,12 @@ protected:
     }()};
 };
 
-struct TypedCase {
-    const char* name;
-    std::string keys;
-    int status;
-    std::string expected;  // "<menu>" for each drawing of the menu
-};
-
-void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
-
-class TypedAnswers : public ::testing::TestWithParam<TypedCase> {};
+class TypedAnswers : public ::testing::TestWithParam<MenuRunCase> {};
 
 // No echo from the terminal, no CR/LF translation either way: the screen
 // holds exactly the program's bytes.
 TEST_P(TypedAnswers, ReachTheProgramAsPcKeys) {
-    const TypedCase& c = GetParam();
+    const MenuRunCase& c = GetParam();
     const RunResult result = run_program(on_terminal(c.keys));
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.exit_status, c.status);
@@ -63,11 +54,11 @@ TEST_P(TypedAnswers, ReachTheProgramAsPcKeys) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, TypedAnswers,
     ::testing::Values(
-        TypedCase{"EnterArrivesAsCarriageReturn", "5\r", 6, "<menu>5\r"},
-        TypedCase{"DeleteActsAsBackspace", "12\x7f" "3\r", 14, "<menu>12\b \b3\r"},
-        TypedCase{"ArrowEndsTheLineUnechoed", "12\x1b[A", 13, "<menu>12"},
-        TypedCase{"FunctionKeyEndsTheLineUnechoed", "3\x1bOP", 4, "<menu>3"},
-        TypedCase{"ControlKeysAreOrdinary", "\x03\x1c\x13\x11\r\x1a\r\x1a\r", 15,
+        MenuRunCase{"EnterArrivesAsCarriageReturn", "5\r", 6, "<menu>5\r"},
+        MenuRunCase{"DeleteActsAsBackspace", "12\x7f" "3\r", 14, "<menu>12\b \b3\r"},
+        MenuRunCase{"ArrowEndsTheLineUnechoed", "12\x1b[A", 13, "<menu>12"},
+        MenuRunCase{"FunctionKeyEndsTheLineUnechoed", "3\x1bOP", 4, "<menu>3"},
+        MenuRunCase{"ControlKeysAreOrdinary", "\x03\x1c\x13\x11\r\x1a\r\x1a\r", 15,
                   "<menu>\x03\x1c\x13\x11\r" + INVALID + "\x1a\r<menu>\x1a\r"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -110,7 +110,8 @@ void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
 class FailedAppend : public ::testing::TestWithParam<AppendCase> {};
 
 // The backup fits under the file-size limit and the addition does not: the
-// report names \CONFIG.SYS, the backup is complete, the run ends with 2.
+// report names \CONFIG.SYS, the backup is complete, \CONFIG.SYS reads as
+// before, the run ends with 2.
 TEST_P(FailedAppend, IsReportedOnConfigSys) {
     const AppendCase& c = GetParam();
     Kit kit;
@@ -127,9 +128,9 @@ TEST_P(FailedAppend, IsReportedOnConfigSys) {
     EXPECT_TRUE(same_bytes(expected, result.output));
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_TRUE(same_bytes(c.config_sys + "\x1a", kit.get_root("CONFIG.OLD")));
-    const std::string after = kit.get_root("CONFIG.SYS");
-    EXPECT_EQ(after.substr(0, c.config_sys.size()), c.config_sys);
-    EXPECT_LE(after.size(), c.config_sys.size() + 1);
+    // What went in of the addition is covered by an end-of-file mark again:
+    // the text reads as it did before the run.
+    EXPECT_TRUE(same_bytes(c.config_sys + "\x1a", kit.get_root("CONFIG.SYS")));
     EXPECT_FALSE(kit.has("CONFIGUR.DAT"));
 }
 

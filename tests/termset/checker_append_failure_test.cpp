@@ -11,6 +11,9 @@ struct AppendFailure {
     const char* what;
     DosFault fault;
     int fio_error;
+    // The planted fault takes the undoing end-of-file mark too: a full disk
+    // turns it into a write of no bytes, which ends the file where the
+    // addition began.
     std::string config_sys_after;
 };
 
@@ -54,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AppendFailure{"SeekFails", {DOS_SEEK, "\\CONFIG.SYS", "\\CONFIG.OLD", 0, 25}, 11, OLD_CONFIG},
         AppendFailure{"WriteFails", {DOS_WRITE, "\\CONFIG.SYS", "", 0, 29}, 9, OLD_CONFIG},
-        AppendFailure{"DiskFull", {DOS_WRITE, "\\CONFIG.SYS", "", 0, 0}, 5, OLD_CONFIG + "FILES=25\r\n"}),
+        AppendFailure{"DiskFull", {DOS_WRITE, "\\CONFIG.SYS", "", 0, 0}, 5, OLD_CONFIG}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
