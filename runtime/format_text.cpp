@@ -1,5 +1,6 @@
-// The formatting engine: at every % a conversion specification is parsed,
-// its argument turned into a text, and the text laid out in its field.
+// The formatting engine: at every % a directive (flags, width, precision,
+// size, conversion) is read, its argument turned into a text, and the text
+// laid out in its field.
 #include "runtime/console.h"
 #include "runtime/format_convert.h"
 
@@ -38,7 +39,7 @@ struct ArgCursor {
     }
 };
 
-struct Spec {
+struct Directive {
     bool left = false;
     char pad = ' ';
     int32_t width = 0;
@@ -86,43 +87,43 @@ const char* parse_number(const char* p, int32_t& value) {
 // p is just past the %. Each part is taken at most once and only in this
 // order: - 0 width .precision l; anything else there is the conversion
 // character. Returns the position of the conversion character (a NUL when
-// the format ends inside the specification).
-const char* parse_spec(const char* p, ArgCursor& args, Spec& spec) {
+// the format ends inside the directive).
+const char* parse_directive(const char* p, ArgCursor& args, Directive& directive) {
     if (*p == '-') {
-        spec.left = true;
+        directive.left = true;
         ++p;
     }
     if (*p == '0') {
-        spec.pad = '0';
+        directive.pad = '0';
         ++p;
     }
     if (*p == '*') {
-        spec.width = args.short_integer();
+        directive.width = args.short_integer();
         ++p;
     } else {
-        p = parse_number(p, spec.width);
+        p = parse_number(p, directive.width);
     }
     if (*p == '.') {
         ++p;
         if (*p == '*') {
-            spec.precision = args.short_integer();
+            directive.precision = args.short_integer();
             ++p;
         } else {
-            p = parse_number(p, spec.precision);
+            p = parse_number(p, directive.precision);
         }
         // A negative precision can only come from * or a wrapped number.
-        if (spec.precision < 0) spec.precision = NO_PRECISION;
+        if (directive.precision < 0) directive.precision = NO_PRECISION;
     }
     if (*p == 'l') {
-        spec.is_long = true;
+        directive.is_long = true;
         ++p;
     }
-    spec.conversion = *p;
+    directive.conversion = *p;
     return p;
 }
 
 struct Conversion;
-using Converter = void (*)(const Conversion&, const Spec&, ArgCursor&, Scratch&, Field&);
+using Converter = void (*)(const Conversion&, const Directive&, ArgCursor&, Scratch&, Field&);
 
 struct Conversion {
     char letter;
@@ -130,8 +131,9 @@ struct Conversion {
     unsigned base;
 };
 
-void convert_signed(const Conversion& c, const Spec& spec, ArgCursor& args, Scratch& s, Field& f) {
-    const int32_t value = spec.is_long ? args.integer() : args.short_integer();
+void convert_signed(const Conversion& c, const Directive& directive, ArgCursor& args, Scratch& s,
+                    Field& f) {
+    const int32_t value = directive.is_long ? args.integer() : args.short_integer();
     uint32_t magnitude = static_cast<uint32_t>(value);
     char* digits = s.area;
     if (value < 0) {
@@ -142,45 +144,46 @@ void convert_signed(const Conversion& c, const Spec& spec, ArgCursor& args, Scra
     f.text = s.area;
 }
 
-void convert_unsigned(const Conversion& c, const Spec& spec, ArgCursor& args, Scratch& s,
+void convert_unsigned(const Conversion& c, const Directive& directive, ArgCursor& args, Scratch& s,
                       Field& f) {
     uint32_t value = static_cast<uint32_t>(args.integer());
-    if (!spec.is_long) value &= 0xFFFFu;
+    if (!directive.is_long) value &= 0xFFFFu;
     unsigned_to_text(value, c.base, s.area);
     f.text = s.area;
 }
 
-void convert_char(const Conversion&, const Spec&, ArgCursor& args, Scratch& s, Field& f) {
+void convert_char(const Conversion&, const Directive&, ArgCursor& args, Scratch& s, Field& f) {
     // A character 0 ends the text at once: the field is padded as if empty.
     s.area[0] = static_cast<char>(static_cast<uint32_t>(args.integer()) & 0xFFu);
     s.area[1] = '\0';
     f.text = s.area;
 }
 
-void convert_text(const Conversion&, const Spec&, ArgCursor& args, Scratch&, Field& f) {
+void convert_text(const Conversion&, const Directive&, ArgCursor& args, Scratch&, Field& f) {
     f.text = args.text();
 }
 
-void convert_floating(const Conversion&, const Spec& spec, ArgCursor& args, Scratch& s,
+void convert_floating(const Conversion&, const Directive& directive, ArgCursor& args, Scratch& s,
                       Field& f) {
     const double value = args.floating();
     const int precision =
-        spec.precision == NO_PRECISION ? DEFAULT_FLOATING_PRECISION : spec.precision;
-    floating_to_text(value, spec.conversion, precision, s.area);
+        directive.precision == NO_PRECISION ? DEFAULT_FLOATING_PRECISION : directive.precision;
+    floating_to_text(value, directive.conversion, precision, s.area);
     f.text = s.area;
     f.limit = FLOATING_AREA;  // precision counted digits, not characters
 }
 
 // Width copies of the argument character: an empty text padded with it.
-void convert_repeat(const Conversion&, const Spec&, ArgCursor& args, Scratch&, Field& f) {
+void convert_repeat(const Conversion&, const Directive&, ArgCursor& args, Scratch&, Field& f) {
     f.text = "";
     f.pad = static_cast<char>(static_cast<uint32_t>(args.integer()) & 0xFFu);
     f.left = false;
 }
 
 // %% and any letter without a meaning: the letter itself.
-void convert_literal(const Conversion&, const Spec& spec, ArgCursor&, Scratch& s, Field& f) {
-    s.area[0] = spec.conversion;
+void convert_literal(const Conversion&, const Directive& directive, ArgCursor&, Scratch& s,
+                     Field& f) {
+    s.area[0] = directive.conversion;
     s.area[1] = '\0';
     f.text = s.area;
 }
@@ -230,17 +233,17 @@ int format_text(OutputRoutine out, const char* format, FormatArgs args) {
             emit.put(*p++);
             continue;
         }
-        Spec spec;
-        p = parse_spec(p + 1, cursor, spec);
-        if (spec.conversion == '\0') break;  // the format ends inside the specification
+        Directive directive;
+        p = parse_directive(p + 1, cursor, directive);
+        if (directive.conversion == '\0') break;  // the format ends inside the directive
         ++p;
         Field field;
-        field.limit = spec.precision;
-        field.pad = spec.left ? ' ' : spec.pad;
-        field.left = spec.left;
-        const Conversion& conversion = conversion_for(spec.conversion);
-        conversion.convert(conversion, spec, cursor, scratch, field);
-        lay_out(emit, spec.width, field);
+        field.limit = directive.precision;
+        field.pad = directive.left ? ' ' : directive.pad;
+        field.left = directive.left;
+        const Conversion& conversion = conversion_for(directive.conversion);
+        conversion.convert(conversion, directive, cursor, scratch, field);
+        lay_out(emit, directive.width, field);
     }
     return emit.count;
 }

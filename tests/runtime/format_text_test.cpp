@@ -182,7 +182,7 @@ TEST(FormatText, ConvertsEveryCase) {
 
 // Each format sits in a heap block of exactly its size, so that the
 // address checker of the sanitizer build catches a read past its NUL.
-TEST(FormatText, StopsAtTheEndOfAnUnfinishedSpecification) {
+TEST(FormatText, StopsAtTheEndOfAnUnfinishedDirective) {
     const struct {
         const char* format;
         std::vector<FormatArg> args;
