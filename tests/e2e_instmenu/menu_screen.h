@@ -37,3 +37,12 @@ struct MenuRunCase {
 };
 
 inline void PrintTo(const MenuRunCase& c, std::ostream* os) { *os << c.name; }
+
+// Runs the menu with the case's keys and checks its status and every byte.
+inline void expect_menu_run(RunOptions options, const MenuRunCase& c) {
+    options.input = c.keys;
+    const RunResult result = run_program(options);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_status, c.status);
+    EXPECT_TRUE(same_bytes(expand_screens(c.expected), result.output));
+}

@@ -14,11 +14,7 @@ const std::string INVALID = INVALID_MESSAGE;
 class PipedAnswers : public ::testing::TestWithParam<MenuRunCase> {};
 
 TEST_P(PipedAnswers, EndWithTheirStatusAndExactScreens) {
-    const MenuRunCase& c = GetParam();
-    const RunResult result = run_program(instmenu_run(c.keys));
-    EXPECT_FALSE(result.timed_out);
-    EXPECT_EQ(result.exit_status, c.status);
-    EXPECT_TRUE(same_bytes(expand_screens(c.expected), result.output));
+    expect_menu_run(instmenu_run(""), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(

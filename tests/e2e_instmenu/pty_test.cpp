@@ -44,11 +44,7 @@ class TypedAnswers : public ::testing::TestWithParam<MenuRunCase> {};
 // No echo from the terminal, no CR/LF translation either way: the screen
 // holds exactly the program's bytes.
 TEST_P(TypedAnswers, ReachTheProgramAsPcKeys) {
-    const MenuRunCase& c = GetParam();
-    const RunResult result = run_program(on_terminal(c.keys));
-    EXPECT_FALSE(result.timed_out);
-    EXPECT_EQ(result.exit_status, c.status);
-    EXPECT_TRUE(same_bytes(expand_screens(c.expected), result.output));
+    expect_menu_run(on_terminal(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
