@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/console_input.h"
+#include "platform/console_locale.h"
 #include "platform/console_output.h"
 #include "platform/console_signals.h"
 #include "platform/host.h"
@@ -21,6 +22,7 @@ KeyTranslator translator;
 
 void restore_at_exit() {
     console_output_flush();
+    console_output_hand_back();
     terminal_raw_disable();
 }
 
@@ -35,6 +37,10 @@ void host_console_start() {
     // more bytes, as a switched-off screen; it does not end the program, so
     // the exit status stays the program's own.
     std::signal(SIGPIPE, SIG_IGN);
+    if (isatty(STDOUT_FILENO)) {
+        console_output_set_rendering(console_locale_is_utf8() ? CONSOLE_GLYPHS_UTF8
+                                                               : CONSOLE_GLYPHS_ASCII);
+    }
     if (!isatty(STDIN_FILENO)) return;
     // The handlers come first: a signal that arrives just after the switch
     // must already find the way back to the original settings.
@@ -57,6 +63,7 @@ int host_console_read() {
 void host_terminate(int status) {
     console_output_flush();
     host_dos_close_all();
+    console_output_hand_back();
     terminal_raw_disable();
     _exit(status & 0xFF);
 }

@@ -13,10 +13,15 @@
 namespace {
 
 const std::string INVALID = INVALID_MESSAGE;
+// What the program adds at its end when its last line is open, so that the
+// shell's prompt starts a line of its own.
+const std::string HAND_BACK = "\r\n";
 
+// An xterm in a UTF-8 locale, whatever the test runs in.
 RunOptions on_terminal(const std::string& input = "") {
     RunOptions options = instmenu_run(input);
     options.pty = true;
+    options.env = {{"TERM", "xterm"}, {"LC_ALL", "C.UTF-8"}};
     return options;
 }
 
@@ -42,7 +47,7 @@ protected:
 class TypedAnswers : public ::testing::TestWithParam<MenuRunCase> {};
 
 // No echo from the terminal, no CR/LF translation either way: the screen
-// holds exactly the program's bytes.
+// holds the program's bytes, control bytes shown as their PC glyphs.
 TEST_P(TypedAnswers, ReachTheProgramAsPcKeys) {
     expect_menu_run(on_terminal(), GetParam());
 }
@@ -50,12 +55,14 @@ TEST_P(TypedAnswers, ReachTheProgramAsPcKeys) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, TypedAnswers,
     ::testing::Values(
-        MenuRunCase{"EnterArrivesAsCarriageReturn", "5\r", 6, "<menu>5\r"},
-        MenuRunCase{"DeleteActsAsBackspace", "12\x7f" "3\r", 14, "<menu>12\b \b3\r"},
-        MenuRunCase{"ArrowEndsTheLineUnechoed", "12\x1b[A", 13, "<menu>12"},
-        MenuRunCase{"FunctionKeyEndsTheLineUnechoed", "3\x1bOP", 4, "<menu>3"},
+        MenuRunCase{"EnterArrivesAsCarriageReturn", "5\r", 6, "<menu>5\r" + HAND_BACK},
+        MenuRunCase{"DeleteActsAsBackspace", "12\x7f" "3\r", 14,
+                    "<menu>12\b \b3\r" + HAND_BACK},
+        MenuRunCase{"ArrowEndsTheLineUnechoed", "12\x1b[A", 13, "<menu>12" + HAND_BACK},
+        MenuRunCase{"FunctionKeyEndsTheLineUnechoed", "3\x1bOP", 4, "<menu>3" + HAND_BACK},
         MenuRunCase{"ControlKeysAreOrdinary", "\x03\x1c\x13\x11\r\x1a\r\x1a\r", 15,
-                  "<menu>\x03\x1c\x13\x11\r" + INVALID + "\x1a\r<menu>\x1a\r"}),
+                    "<menu>\u2665\u221f\u203c\u25c4\r" + INVALID + "\u2192\r<menu>\u2192\r" +
+                        HAND_BACK}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MenuSession, TerminalIsRawWhileTheProgramRuns) {
@@ -72,7 +79,7 @@ TEST_F(MenuSession, TerminalIsRawWhileTheProgramRuns) {
 
 TEST_F(MenuSession, ArrowKeyLeavesNoStrayCharacters) {
     session_.type("1\x1b[B");
-    EXPECT_EQ(quiet_output(), "1");
+    EXPECT_EQ(quiet_output(), "1" + HAND_BACK);
     EXPECT_EQ(session_.wait().exit_status, 2);
 }
 
@@ -128,7 +135,7 @@ TEST_F(MenuSession, ContinuedAfterAStopTheTerminalIsRawAgain) {
     session_.send_signal(SIGCONT);
     ASSERT_TRUE(session_.wait_for_raw_mode());
     session_.type("4\r");
-    EXPECT_EQ(quiet_output(), "4\r");
+    EXPECT_EQ(quiet_output(), "4\r" + HAND_BACK);
     EXPECT_EQ(session_.wait().exit_status, 5);
 }
 
@@ -169,7 +176,7 @@ TEST(TerminalStart, TheTerminalsEraseCharacterIsBackspace) {
     session.type("12=3\r");
     const RunResult result = session.wait();
     EXPECT_EQ(result.exit_status, 14);
-    EXPECT_TRUE(same_bytes(expand_screens("<menu>12\b \b3\r"), result.output));
+    EXPECT_TRUE(same_bytes(expand_screens("<menu>12\b \b3\r" + HAND_BACK), result.output));
 }
 
 TEST(TerminalStart, KeysTypedBeforeRawModeAreKept) {
