@@ -13,17 +13,27 @@
 #include "platform/host.h"
 #include "platform/host_dos.h"
 #include "platform/key_translator.h"
+#include "platform/terminal_keys.h"
 #include "platform/terminal_mode.h"
 
 namespace {
 
 bool translating = false;
 KeyTranslator translator;
+KeyTable terminal_keys;
 
 void restore_at_exit() {
     console_output_flush();
     console_output_hand_back();
     terminal_raw_disable();
+}
+
+// The keys of $TERM's terminfo entry come before the built-in sequences.
+void load_terminal_keys() {
+    if (terminal_keys_load(std::getenv("TERM"), terminfo_places_from_environment(),
+                           terminal_keys)) {
+        key_translator_use_table(translator, &terminal_keys);
+    }
 }
 
 }  // namespace
@@ -47,6 +57,8 @@ void host_console_start() {
     console_signals_install();
     if (!terminal_raw_enable()) return;
     key_translator_init(translator, terminal_erase_char());
+    key_translator_set_gap(translator, console_escape_delay_ms());
+    load_terminal_keys();
     translating = true;
 }
 
