@@ -3,8 +3,10 @@
 // program ends.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 
 #include <sys/wait.h>
 
@@ -85,9 +87,83 @@ TEST_F(MenuSession, ArrowKeyLeavesNoStrayCharacters) {
 
 TEST_F(MenuSession, SettingsAreRestoredAfterAChoice) {
     session_.type("99\r");
-    EXPECT_EQ(session_.wait().exit_status, 1);
+    const RunResult result = session_.wait();
+    EXPECT_EQ(result.exit_status, 1);
     EXPECT_TRUE(same_settings(session_.settings_at_start(), session_.terminal_settings()));
+    EXPECT_TRUE(result.output.ends_with("#:99\r" + HAND_BACK));
 }
+
+// The answer echoes every key, Escape included, as the DOS screen shows it:
+// Escape then c is a glyph and a letter, not a command that resets the
+// terminal. Where the locale has no UTF-8 the glyph is a '?'.
+struct EchoCase {
+    const char* name;
+    const char* locale;
+    std::string expected;
+};
+
+void PrintTo(const EchoCase& c, std::ostream* os) { *os << c.name; }
+
+class EchoedEscape : public ::testing::TestWithParam<EchoCase> {};
+
+TEST_P(EchoedEscape, ShowsAsAGlyph) {
+    RunOptions options = on_terminal("\x1b" "c\r\rq\r");
+    for (auto& [variable, value] : options.env) {
+        if (variable == "LC_ALL") value = GetParam().locale;
+    }
+    const RunResult result = run_program(options);
+    EXPECT_EQ(result.exit_status, 15);
+    EXPECT_TRUE(same_bytes(expand_screens(GetParam().expected), result.output));
+    EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, EchoedEscape,
+    ::testing::Values(
+        EchoCase{"Utf8", "C.UTF-8", "<menu>\u2190" "c\r" + INVALID + "\r<menu>q\r" + HAND_BACK},
+        EchoCase{"CLocale", "C", "<menu>?c\r" + INVALID + "\r<menu>q\r" + HAND_BACK}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Over a slow line the bytes of an arrow key come apart. With ESCDELAY
+// longer than the gaps the arrow is still one key and ends the answer
+// unseen; with the usual short wait it is Escape, '[' and 'A', echoed as
+// part of the answer.
+struct SlowArrowCase {
+    const char* name;
+    const char* escape_delay;  // null: not set
+    std::string then_typed;
+    int status;
+    std::string expected;
+};
+
+void PrintTo(const SlowArrowCase& c, std::ostream* os) { *os << c.name; }
+
+class SlowArrow : public ::testing::TestWithParam<SlowArrowCase> {};
+
+TEST_P(SlowArrow, ReadsAsEscapeDelayTells) {
+    const SlowArrowCase& c = GetParam();
+    RunOptions options = on_terminal();
+    if (c.escape_delay != nullptr) options.env.push_back({"ESCDELAY", c.escape_delay});
+    PtySession session(options);
+    ASSERT_TRUE(session.wait_for_raw_mode());
+    ASSERT_TRUE(session.read_until("Select- Quit,#:"));
+    session.type("1\x1b");
+    for (const char* rest : {"[", "A"}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        session.type(rest);
+    }
+    session.type(c.then_typed);
+    const RunResult result = session.wait();
+    EXPECT_EQ(result.exit_status, c.status);
+    EXPECT_TRUE(same_bytes(expand_screens(c.expected), result.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, SlowArrow,
+    ::testing::Values(
+        SlowArrowCase{"LongerEscapeDelay", "300", "", 2, "<menu>1" + HAND_BACK},
+        SlowArrowCase{"UsualWait", nullptr, "\r", 2, "<menu>1\u2190[A\r" + HAND_BACK}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Killed from outside: the terminal is put back and the program still dies
 // of the signal, so its caller sees how it ended.
@@ -98,6 +174,8 @@ TEST_P(KilledFromOutside, RestoresTheTerminalAndDiesOfTheSignal) {
     const RunResult result = session_.wait();
     EXPECT_EQ(result.signal, GetParam());
     EXPECT_TRUE(same_settings(session_.settings_at_start(), session_.terminal_settings()));
+    // The prompt's line is ended for the shell as at a normal end.
+    EXPECT_TRUE(result.output.ends_with("Select- Quit,#:" + HAND_BACK));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledFromOutside,

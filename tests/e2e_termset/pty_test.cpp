@@ -1,6 +1,7 @@
 // Sessions on a terminal: the program puts it into raw mode, so the
 // control keys reach it as ordinary keys and the erase key is Backspace;
 // what it writes shows as on a DOS screen.
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -64,6 +65,52 @@ INSTANTIATE_TEST_SUITE_P(
                      shown("UNDEFINED") + "\u2665\r" + invalid_entry() + shown("UNDEFINED") + "Q\r", ""},
         TerminalCase{"ControlZQuits", "1\r\x1a\r", shown("UNDEFINED") + "1\r" + shown("Alpha") + "\u2192\r",
                      "Alpha"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A catalog name in the PC's character set shows its letters on the
+// terminal, one column for each byte as on a DOS screen, so that the
+// three columns of the catalog stay in line; where the locale has no
+// UTF-8 each is a '?'. An Escape in a name is a glyph too, not the start of
+// a terminal command.
+struct CatalogNameCase {
+    const char* name;
+    const char* locale;
+    std::map<char, std::string> shown;  // how each of the name's PC bytes appears
+};
+void PrintTo(const CatalogNameCase& c, std::ostream* os) { *os << c.name; }
+
+class CatalogNameOnTheTerminal : public ::testing::TestWithParam<CatalogNameCase> {};
+
+TEST_P(CatalogNameOnTheTerminal, ShowsEachByteAsOneGlyph) {
+    const CatalogNameCase& c = GetParam();
+    const std::vector<std::string> names = {"Alpha", "Caf\x80\x84\x9b\xc9\x1b", "Gamma", "Delta"};
+    Kit kit;
+    kit.put("SCRNDEF.DAT", catalog(names));
+    kit.put("CONFIGUR.DAT", configuration(zero_record()));
+    RunOptions options = kit.options(Build::pc);
+    for (auto& [variable, value] : options.env) {
+        if (variable == "LC_ALL") value = c.locale;
+    }
+    options.pty = true;
+    options.input = "Q\r";
+    const RunResult result = run_program(options);
+    // The screen a pipe gets, with each of those bytes as it appears.
+    std::string expected;
+    for (char byte : prelude(Build::pc) + screen(&kVersion, page(names, 1, 4), "UNDEFINED") + "Q\r") {
+        const auto glyph = c.shown.find(byte);
+        expected += glyph != c.shown.end() ? glyph->second : std::string(1, byte);
+    }
+    EXPECT_TRUE(same_bytes(expected + kHandBack, result.output));
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, CatalogNameOnTheTerminal,
+    ::testing::Values(
+        CatalogNameCase{"Utf8", "C.UTF-8",
+                        {{'\x80', "Ç"}, {'\x84', "ä"}, {'\x9b', "¢"}, {'\xc9', "╔"}, {'\x1b', "←"}}},
+        CatalogNameCase{"CLocale", "C",
+                        {{'\x80', "?"}, {'\x84', "?"}, {'\x9b', "?"}, {'\xc9', "?"}, {'\x1b', "?"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The check's waits read single keys from the terminal as well.
