@@ -95,33 +95,42 @@ TEST_F(MenuSession, SettingsAreRestoredAfterAChoice) {
 
 // The answer echoes every key, Escape included, as the DOS screen shows it:
 // Escape then c is a glyph and a letter, not a command that resets the
-// terminal. Where the locale has no UTF-8 the glyph is a '?'.
+// terminal, and F11's second code (133, 5 once masked to 7 bits), echoed
+// at the message's wait, is a glyph, not the ENQ that makes a terminal
+// type its answerback. Where the locale has no UTF-8 the glyphs are '?'.
 struct EchoCase {
     const char* name;
     const char* locale;
+    std::string keys;
     std::string expected;
 };
 
 void PrintTo(const EchoCase& c, std::ostream* os) { *os << c.name; }
 
-class EchoedEscape : public ::testing::TestWithParam<EchoCase> {};
+class EchoedControls : public ::testing::TestWithParam<EchoCase> {};
 
-TEST_P(EchoedEscape, ShowsAsAGlyph) {
-    RunOptions options = on_terminal("\x1b" "c\r\rq\r");
+TEST_P(EchoedControls, ShowAsGlyphs) {
+    RunOptions options = on_terminal(GetParam().keys);
     for (auto& [variable, value] : options.env) {
         if (variable == "LC_ALL") value = GetParam().locale;
     }
     const RunResult result = run_program(options);
     EXPECT_EQ(result.exit_status, 15);
     EXPECT_TRUE(same_bytes(expand_screens(GetParam().expected), result.output));
-    EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
+    EXPECT_EQ(result.output.find_first_of(std::string("\x1b\x05", 2)), std::string::npos);
 }
 
+const std::string ESCAPE_C = "\x1b" "c\r\rq\r";
+const std::string F11 = "\x1b[23~\rq\r";
+
 INSTANTIATE_TEST_SUITE_P(
-    Locales, EchoedEscape,
+    Locales, EchoedControls,
     ::testing::Values(
-        EchoCase{"Utf8", "C.UTF-8", "<menu>\u2190" "c\r" + INVALID + "\r<menu>q\r" + HAND_BACK},
-        EchoCase{"CLocale", "C", "<menu>?c\r" + INVALID + "\r<menu>q\r" + HAND_BACK}),
+        EchoCase{"EscapeUtf8", "C.UTF-8", ESCAPE_C,
+                 "<menu>\u2190" "c\r" + INVALID + "\r<menu>q\r" + HAND_BACK},
+        EchoCase{"EscapeCLocale", "C", ESCAPE_C, "<menu>?c\r" + INVALID + "\r<menu>q\r" + HAND_BACK},
+        EchoCase{"F11Utf8", "C.UTF-8", F11, "<menu>" + INVALID + "\u2663\r<menu>q\r" + HAND_BACK},
+        EchoCase{"F11CLocale", "C", F11, "<menu>" + INVALID + "?\r<menu>q\r" + HAND_BACK}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Over a slow line the bytes of an arrow key come apart. With ESCDELAY
