@@ -1,6 +1,7 @@
 #include "platform/console_input.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <poll.h>
 #include <unistd.h>
 
@@ -51,3 +52,17 @@ int console_input_byte(int timeout_ms) {
 }
 
 KeyByteSource console_input_source() { return {source_read, nullptr}; }
+
+int escape_delay_from(const char* escape_delay) {
+    constexpr int LONGEST_MS = 10000;
+    if (escape_delay == nullptr || escape_delay[0] == '\0') return KEY_SEQUENCE_GAP_MS;
+    int ms = 0;
+    for (const char* c = escape_delay; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return KEY_SEQUENCE_GAP_MS;
+        ms = ms * 10 + (*c - '0');
+        if (ms > LONGEST_MS) return KEY_SEQUENCE_GAP_MS;
+    }
+    return ms;
+}
+
+int console_escape_delay_ms() { return escape_delay_from(std::getenv("ESCDELAY")); }

@@ -10,3 +10,12 @@ int console_input_byte(int timeout_ms);
 
 // console_input_byte as the translator's byte source.
 KeyByteSource console_input_source();
+
+// The silence that tells a lone Escape from the start of a key's sequence:
+// the milliseconds in escape_delay when it is a whole number from 0 to
+// 10000 (as ESCDELAY is given to curses programs), else
+// KEY_SEQUENCE_GAP_MS.
+int escape_delay_from(const char* escape_delay);
+
+// escape_delay_from of ESCDELAY.
+int console_escape_delay_ms();

@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "platform/console_output.h"
 #include "platform/terminal_mode.h"
 
 namespace {
@@ -40,6 +41,7 @@ bool is_terminal_hang_up(int signal_number, const siginfo_t* info) {
 
 void on_signal(int signal_number, siginfo_t* info, void*) {
     if (is_terminal_hang_up(signal_number, info)) return;
+    console_output_hand_back();
     terminal_raw_disable();
     // Raised again with the default action, so that the parent sees the
     // program die of it.

@@ -7,21 +7,33 @@
 #include <unistd.h>
 
 #include "platform/console_input.h"
+#include "platform/console_locale.h"
 #include "platform/console_output.h"
 #include "platform/console_signals.h"
 #include "platform/host.h"
 #include "platform/host_dos.h"
 #include "platform/key_translator.h"
+#include "platform/terminal_keys.h"
 #include "platform/terminal_mode.h"
 
 namespace {
 
 bool translating = false;
 KeyTranslator translator;
+KeyTable terminal_keys;
 
 void restore_at_exit() {
     console_output_flush();
+    console_output_hand_back();
     terminal_raw_disable();
+}
+
+// The keys of $TERM's terminfo entry come before the built-in sequences.
+void load_terminal_keys() {
+    if (terminal_keys_load(std::getenv("TERM"), terminfo_places_from_environment(),
+                           terminal_keys)) {
+        key_translator_use_table(translator, &terminal_keys);
+    }
 }
 
 }  // namespace
@@ -35,12 +47,18 @@ void host_console_start() {
     // more bytes, as a switched-off screen; it does not end the program, so
     // the exit status stays the program's own.
     std::signal(SIGPIPE, SIG_IGN);
+    if (isatty(STDOUT_FILENO)) {
+        console_output_set_rendering(console_locale_is_utf8() ? CONSOLE_GLYPHS_UTF8
+                                                               : CONSOLE_GLYPHS_ASCII);
+    }
     if (!isatty(STDIN_FILENO)) return;
     // The handlers come first: a signal that arrives just after the switch
     // must already find the way back to the original settings.
     console_signals_install();
     if (!terminal_raw_enable()) return;
     key_translator_init(translator, terminal_erase_char());
+    key_translator_set_gap(translator, console_escape_delay_ms());
+    load_terminal_keys();
     translating = true;
 }
 
@@ -57,6 +75,7 @@ int host_console_read() {
 void host_terminate(int status) {
     console_output_flush();
     host_dos_close_all();
+    console_output_hand_back();
     terminal_raw_disable();
     _exit(status & 0xFF);
 }

@@ -15,14 +15,23 @@ enum : uint8_t {
 // On the PC, Shift-F1 to F10 are 84-93, Control- 94-103 and Alt- 104-113.
 constexpr KeySequence function_key(uint8_t introducer, uint8_t number, uint8_t final_byte,
                                    uint8_t plain) {
-    return {introducer, number, final_byte, plain, static_cast<uint8_t>(plain + 25),
-            static_cast<uint8_t>(plain + 35), static_cast<uint8_t>(plain + 45)};
+    return {introducer, number, final_byte,
+            {plain, static_cast<uint8_t>(plain + 25), static_cast<uint8_t>(plain + 35),
+             static_cast<uint8_t>(plain + 45)}};
+}
+
+// rxvt's Shift-F3 to Shift-F10, which continue the VT220 numbering as
+// F13 to F20: Shift is part of the key, Control or Alt may come on top.
+constexpr KeySequence shifted_function_key(uint8_t number, uint8_t plain) {
+    const uint8_t shifted = static_cast<uint8_t>(plain + 25);
+    return {SEQ_CSI, number, '~',
+            {shifted, shifted, static_cast<uint8_t>(plain + 35), static_cast<uint8_t>(plain + 45)}};
 }
 
 // A key whose modified forms have no codes of their own.
 constexpr KeySequence plain_key(uint8_t introducer, uint8_t number, uint8_t final_byte,
                                 uint8_t plain) {
-    return {introducer, number, final_byte, plain, 0, 0, 0};
+    return {introducer, number, final_byte, {plain, 0, 0, 0}};
 }
 
 // Every sequence the console translates. A "number ~" sequence has its
@@ -82,6 +91,15 @@ constexpr KeySequence sequences[] = {
     function_key(SEQ_CSI, 21, '~', SC_F10),
     plain_key(SEQ_CSI, 23, '~', SC_F11),
     plain_key(SEQ_CSI, 24, '~', SC_F12),
+    // rxvt's Shift-F3 to Shift-F10 (its Shift-F1 and F2 are F11 and F12).
+    shifted_function_key(25, SC_F3),
+    shifted_function_key(26, SC_F4),
+    shifted_function_key(28, SC_F5),
+    shifted_function_key(29, SC_F6),
+    shifted_function_key(31, SC_F7),
+    shifted_function_key(32, SC_F8),
+    shifted_function_key(33, SC_F9),
+    shifted_function_key(34, SC_F10),
     // The Linux console's F1-F5.
     plain_key(SEQ_LINUX_FKEY, 0, 'A', SC_F1),
     plain_key(SEQ_LINUX_FKEY, 0, 'B', SC_F2),
@@ -102,31 +120,37 @@ void fold_rxvt_modifier(uint8_t& final_byte, uint8_t& modifiers) {
     final_byte = '~';
 }
 
-// The PC gives Alt precedence over Control, and Control over Shift.
-uint8_t modified_code(const KeySequence& key, uint8_t modifiers) {
-    uint8_t code = 0;
-    if ((modifiers & (KEY_MOD_ALT | KEY_MOD_META)) != 0) {
-        code = key.alt;
-    } else if ((modifiers & KEY_MOD_CONTROL) != 0) {
-        code = key.control;
-    } else if ((modifiers & KEY_MOD_SHIFT) != 0) {
-        code = key.shifted;
-    }
-    return code != 0 ? code : key.plain;
-}
-
 }  // namespace
 
-uint8_t key_sequence_scan_code(uint8_t introducer, uint8_t number, uint8_t final_byte,
-                               uint8_t modifiers) {
+uint8_t key_code_with(const KeyCodes& codes, uint8_t modifiers) {
+    // The PC gives Alt precedence over Control, and Control over Shift.
+    uint8_t code = 0;
+    if ((modifiers & (KEY_MOD_ALT | KEY_MOD_META)) != 0) {
+        code = codes.alt;
+    } else if ((modifiers & KEY_MOD_CONTROL) != 0) {
+        code = codes.control;
+    } else if ((modifiers & KEY_MOD_SHIFT) != 0) {
+        code = codes.shifted;
+    }
+    return code != 0 ? code : codes.plain;
+}
+
+const KeyCodes* key_sequence_codes(uint8_t introducer, uint8_t number, uint8_t final_byte,
+                                   uint8_t& modifiers) {
     if (introducer == SEQ_CSI) fold_rxvt_modifier(final_byte, modifiers);
     // "Escape [ 1 ; 5 A": a letter form carries 1 only to reach the modifier.
     if (final_byte != '~' && number == 1) number = 0;
     for (const KeySequence& key : sequences) {
         if (key.introducer == introducer && key.number == number &&
             key.final_byte == final_byte) {
-            return modified_code(key, modifiers);
+            return &key.codes;
         }
     }
-    return 0;
+    return nullptr;
+}
+
+uint8_t key_sequence_scan_code(uint8_t introducer, uint8_t number, uint8_t final_byte,
+                               uint8_t modifiers) {
+    const KeyCodes* codes = key_sequence_codes(introducer, number, final_byte, modifiers);
+    return codes != nullptr ? key_code_with(*codes, modifiers) : 0;
 }

@@ -19,18 +19,33 @@ enum : uint8_t {
     KEY_MOD_META = 8,  // taken as Alt
 };
 
-struct KeySequence {
-    uint8_t introducer;  // SEQ_CSI, SEQ_SS3 or SEQ_LINUX_FKEY
-    uint8_t number;      // the key number of a "number ~" sequence, else 0
-    uint8_t final_byte;
-    uint8_t plain;       // PC scan codes, sent after a code 0
+// The PC scan codes of a key, sent after a code 0; 0 where the PC key has
+// no code with that modifier.
+struct KeyCodes {
+    uint8_t plain;
     uint8_t shifted;
     uint8_t control;
     uint8_t alt;
 };
 
+struct KeySequence {
+    uint8_t introducer;  // SEQ_CSI, SEQ_SS3 or SEQ_LINUX_FKEY
+    uint8_t number;      // the key number of a "number ~" sequence, else 0
+    uint8_t final_byte;
+    KeyCodes codes;
+};
+
+// The codes of the key that a sequence names, or null. rxvt's modifier
+// endings (^ $ @) are added to modifiers.
+const KeyCodes* key_sequence_codes(uint8_t introducer, uint8_t number, uint8_t final_byte,
+                                   uint8_t& modifiers);
+
+// The code with these modifiers: Alt before Control before Shift, as on a
+// PC; a modifier for which the key has no code of its own gives the plain
+// code.
+uint8_t key_code_with(const KeyCodes& codes, uint8_t modifiers);
+
 // The scan code for a sequence and its modifiers, or 0 when the sequence
-// names no PC key. A modifier for which the PC key has no code of its own
-// gives the plain code.
+// names no PC key.
 uint8_t key_sequence_scan_code(uint8_t introducer, uint8_t number, uint8_t final_byte,
                                uint8_t modifiers);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/key_sequences.h"
+#include "platform/key_table.h"
 
 namespace {
 
@@ -29,11 +30,36 @@ struct SequenceNumbers {
     bool valid;
 };
 
+// The key a sequence stands for: a code of its own, or scan codes with
+// the modifiers that came with it. Neither: no key.
+struct NamedKey {
+    uint8_t key_code;
+    const KeyCodes* codes;
+    uint8_t modifiers;
+};
+
+// A whole sequence as it came, Escape included, to look up in the
+// terminal's table.
+struct SequenceBytes {
+    unsigned char bytes[KEY_STRING_MAX];
+    int length;
+};
+
+static_assert(MAX_SEQUENCE_BYTES + 3 <= KEY_STRING_MAX, "a whole sequence fits a key string");
+
 void push_key(KeyTranslator& t, int key) { t.pending[t.pending_count++] = key; }
 
 void push_scan_code(KeyTranslator& t, int scan_code) {
     push_key(t, 0);
     push_key(t, scan_code);
+}
+
+void push_named(KeyTranslator& t, const NamedKey& key) {
+    if (key.key_code != 0) {
+        push_key(t, key.key_code);
+    } else if (key.codes != nullptr) {
+        push_scan_code(t, key_code_with(*key.codes, key.modifiers));
+    }
 }
 
 int pop_key(KeyTranslator& t) {
@@ -52,6 +78,11 @@ int read_byte(KeyTranslator& t, const KeyByteSource& source, int timeout_ms) {
     const int byte = source.read_byte(source.context, timeout_ms);
     if (byte == KEY_BYTE_END) t.ended = true;
     return byte;
+}
+
+// The next byte of a sequence: it must come within the gap.
+int read_following(KeyTranslator& t, const KeyByteSource& source) {
+    return read_byte(t, source, t.gap_ms);
 }
 
 // A byte inside a sequence: anything but a parameter, intermediate or
@@ -82,7 +113,7 @@ int read_sequence_body(KeyTranslator& t, const KeyByteSource& source, SequenceTe
         } else {
             text.overflowed = true;
         }
-        byte = read_byte(t, source, KEY_SEQUENCE_GAP_MS);
+        byte = read_following(t, source);
     }
 }
 
@@ -110,64 +141,146 @@ uint8_t modifiers_from(unsigned parameter) {
     return parameter >= 2 && parameter <= 16 ? static_cast<uint8_t>(parameter - 1) : 0;
 }
 
-// The scan code of Escape [ ..., or 0 when it names no key.
-int control_sequence(KeyTranslator& t, const KeyByteSource& source) {
-    const int first = read_byte(t, source, KEY_SEQUENCE_GAP_MS);
+NamedKey built_in_key(uint8_t introducer, unsigned number, int final_byte, uint8_t modifiers) {
+    if (number > 255) return {};
+    const KeyCodes* codes = key_sequence_codes(introducer, static_cast<uint8_t>(number),
+                                               static_cast<uint8_t>(final_byte), modifiers);
+    return {0, codes, modifiers};
+}
+
+// The terminal type's key for exactly these bytes.
+NamedKey table_key(const KeyTranslator& t, const unsigned char* bytes, int length) {
+    if (t.table == nullptr) return {};
+    const TableKey* key = key_table_find(*t.table, bytes, length);
+    if (key == nullptr) return {};
+    return {key->key_code, key->key_code != 0 ? nullptr : &key->codes, 0};
+}
+
+bool names_a_key(const NamedKey& key) { return key.key_code != 0 || key.codes != nullptr; }
+
+// Escape, the introducer and the text as they came, then the final byte.
+NamedKey table_key_of(const KeyTranslator& t, const char* start, int start_length,
+                      const SequenceText& text, int final_byte) {
+    if (text.overflowed) return {};
+    SequenceBytes whole = {{ESCAPE}, 1};
+    for (int i = 0; i < start_length; ++i) whole.bytes[whole.length++] = static_cast<unsigned char>(start[i]);
+    for (int i = 0; i < text.length; ++i) whole.bytes[whole.length++] = static_cast<unsigned char>(text.bytes[i]);
+    whole.bytes[whole.length++] = static_cast<unsigned char>(final_byte);
+    return table_key(t, whole.bytes, whole.length);
+}
+
+// Escape [ ...: the Linux console's Escape [ [ letter, or a control sequence.
+NamedKey control_sequence(KeyTranslator& t, const KeyByteSource& source) {
+    const int first = read_following(t, source);
+    SequenceText text = {};
     if (first == '[') {
-        const int final_byte = read_byte(t, source, KEY_SEQUENCE_GAP_MS);
-        if (final_byte < 0) return 0;
+        const int final_byte = read_following(t, source);
+        if (final_byte < 0) return {};
         if (!inside_sequence(final_byte)) {
             t.pushed_back = final_byte;
-            return 0;
+            return {};
         }
-        return key_sequence_scan_code(SEQ_LINUX_FKEY, 0, static_cast<uint8_t>(final_byte), 0);
+        const NamedKey own = table_key_of(t, "[[", 2, text, final_byte);
+        if (names_a_key(own)) return own;
+        return built_in_key(SEQ_LINUX_FKEY, 0, final_byte, 0);
     }
-    SequenceText text;
     const int final_byte = read_sequence_body(t, source, text, first);
-    if (final_byte < 0) return 0;
+    if (final_byte < 0) return {};
+    const NamedKey own = table_key_of(t, "[", 1, text, final_byte);
+    if (names_a_key(own)) return own;
     const SequenceNumbers numbers = parse_numbers(text);
-    if (!numbers.valid || numbers.first > 255) return 0;
-    return key_sequence_scan_code(SEQ_CSI, static_cast<uint8_t>(numbers.first),
-                                  static_cast<uint8_t>(final_byte),
-                                  modifiers_from(numbers.second));
+    if (!numbers.valid) return {};
+    return built_in_key(SEQ_CSI, numbers.first, final_byte, modifiers_from(numbers.second));
 }
 
-// The scan code of Escape O ..., where a parameter is the modifier alone.
-int single_shift_sequence(KeyTranslator& t, const KeyByteSource& source) {
+// Escape O ..., where a parameter is the modifier alone.
+NamedKey single_shift_sequence(KeyTranslator& t, const KeyByteSource& source) {
     SequenceText text;
-    const int final_byte =
-        read_sequence_body(t, source, text, read_byte(t, source, KEY_SEQUENCE_GAP_MS));
-    if (final_byte < 0) return 0;
+    const int final_byte = read_sequence_body(t, source, text, read_following(t, source));
+    if (final_byte < 0) return {};
+    const NamedKey own = table_key_of(t, "O", 1, text, final_byte);
+    if (names_a_key(own)) return own;
     const SequenceNumbers numbers = parse_numbers(text);
-    if (!numbers.valid) return 0;
+    if (!numbers.valid) return {};
     const unsigned modifier = numbers.count == 2 ? numbers.second : numbers.first;
-    return key_sequence_scan_code(SEQ_SS3, 0, static_cast<uint8_t>(final_byte),
-                                  modifiers_from(modifier));
+    return built_in_key(SEQ_SS3, 0, final_byte, modifiers_from(modifier));
 }
 
-// Escape has come: a lone Escape, Escape and a key, or a sequence.
-void translate_escape(KeyTranslator& t, const KeyByteSource& source) {
-    const int next = read_byte(t, source, KEY_SEQUENCE_GAP_MS);
-    int scan_code = 0;
-    if (next == '[') {
-        scan_code = control_sequence(t, source);
-    } else if (next == 'O') {
-        scan_code = single_shift_sequence(t, source);
-    } else {
-        push_key(t, ESCAPE);
-        if (next >= 0) t.pushed_back = next;
+bool is_introducer(int byte) { return byte == '[' || byte == 'O'; }
+
+NamedKey read_sequence(KeyTranslator& t, const KeyByteSource& source, int introducer) {
+    return introducer == '[' ? control_sequence(t, source) : single_shift_sequence(t, source);
+}
+
+// Escape has come, and then next (a byte, or nothing within the gap): a
+// sequence, a key of the terminal's that is Escape and one byte, or a lone
+// Escape and a key of its own.
+void translate_escape_then(KeyTranslator& t, const KeyByteSource& source, int next) {
+    if (is_introducer(next)) {
+        push_named(t, read_sequence(t, source, next));
         return;
     }
-    if (scan_code != 0) push_scan_code(t, scan_code);
+    if (next >= 0) {
+        const unsigned char pair[] = {ESCAPE, static_cast<unsigned char>(next)};
+        const NamedKey own = table_key(t, pair, 2);
+        if (names_a_key(own)) {
+            push_named(t, own);
+            return;
+        }
+    }
+    push_key(t, ESCAPE);
+    if (next >= 0) t.pushed_back = next;
+}
+
+// rxvt sends Alt with a key as Escape before the key's sequence. A key
+// with an Alt code of its own (F1-F10) gives it; any other is an Escape
+// and then the key, as two keys typed quickly would be.
+void translate_escape_escape(KeyTranslator& t, const KeyByteSource& source) {
+    const int after = read_following(t, source);
+    if (!is_introducer(after)) {
+        push_key(t, ESCAPE);
+        translate_escape_then(t, source, after);
+        return;
+    }
+    const NamedKey key = read_sequence(t, source, after);
+    if (key.codes != nullptr && key.codes->alt != 0) {
+        push_scan_code(t, key.codes->alt);
+        return;
+    }
+    push_key(t, ESCAPE);
+    push_named(t, key);
+}
+
+void translate_escape(KeyTranslator& t, const KeyByteSource& source) {
+    const int next = read_following(t, source);
+    if (next == ESCAPE) {
+        translate_escape_escape(t, source);
+    } else {
+        translate_escape_then(t, source, next);
+    }
 }
 
 void translate_byte(KeyTranslator& t, const KeyByteSource& source, int byte) {
     if (byte == 0) {
         push_scan_code(t, 3);
-    } else if (byte == DELETE || byte == t.erase_char) {
+        return;
+    }
+    // The terminal's erase character is the operator's Backspace, whatever
+    // the terminal type says.
+    if (byte == t.erase_char) {
         push_key(t, BACKSPACE);
-    } else if (byte == ESCAPE) {
+        return;
+    }
+    if (byte == ESCAPE) {
         translate_escape(t, source);
+        return;
+    }
+    const unsigned char single = static_cast<unsigned char>(byte);
+    const NamedKey own = table_key(t, &single, 1);
+    if (names_a_key(own)) {
+        push_named(t, own);
+    } else if (byte == DELETE) {
+        push_key(t, BACKSPACE);
     } else {
         push_key(t, byte);
     }
@@ -178,7 +291,16 @@ void translate_byte(KeyTranslator& t, const KeyByteSource& source, int byte) {
 void key_translator_init(KeyTranslator& translator, int erase_char) {
     translator = {};
     translator.erase_char = erase_char;
+    translator.gap_ms = KEY_SEQUENCE_GAP_MS;
     translator.pushed_back = -1;
+}
+
+void key_translator_use_table(KeyTranslator& translator, const KeyTable* table) {
+    translator.table = table;
+}
+
+void key_translator_set_gap(KeyTranslator& translator, int gap_ms) {
+    translator.gap_ms = gap_ms < 0 ? KEY_SEQUENCE_GAP_MS : gap_ms;
 }
 
 int key_translator_next(KeyTranslator& t, const KeyByteSource& source) {

@@ -3,6 +3,9 @@
 set -eu
 
 packages="cmake make g++ libgtest-dev libgmock-dev"
+# The terminal types whose terminfo entries the key tests read
+# (infocmp, which they compare with, comes with ncurses-bin).
+packages="$packages ncurses-bin ncurses-term kitty-terminfo foot-terminfo"
 missing=""
 for package in $packages; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

@@ -3,8 +3,10 @@
 // program ends.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 
 #include <sys/wait.h>
 
@@ -13,10 +15,15 @@
 namespace {
 
 const std::string INVALID = INVALID_MESSAGE;
+// What the program adds at its end when its last line is open, so that the
+// shell's prompt starts a line of its own.
+const std::string HAND_BACK = "\r\n";
 
+// An xterm in a UTF-8 locale, whatever the test runs in.
 RunOptions on_terminal(const std::string& input = "") {
     RunOptions options = instmenu_run(input);
     options.pty = true;
+    options.env = {{"TERM", "xterm"}, {"LC_ALL", "C.UTF-8"}};
     return options;
 }
 
@@ -42,7 +49,7 @@ protected:
 class TypedAnswers : public ::testing::TestWithParam<MenuRunCase> {};
 
 // No echo from the terminal, no CR/LF translation either way: the screen
-// holds exactly the program's bytes.
+// holds the program's bytes, control bytes shown as their PC glyphs.
 TEST_P(TypedAnswers, ReachTheProgramAsPcKeys) {
     expect_menu_run(on_terminal(), GetParam());
 }
@@ -50,12 +57,14 @@ TEST_P(TypedAnswers, ReachTheProgramAsPcKeys) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, TypedAnswers,
     ::testing::Values(
-        MenuRunCase{"EnterArrivesAsCarriageReturn", "5\r", 6, "<menu>5\r"},
-        MenuRunCase{"DeleteActsAsBackspace", "12\x7f" "3\r", 14, "<menu>12\b \b3\r"},
-        MenuRunCase{"ArrowEndsTheLineUnechoed", "12\x1b[A", 13, "<menu>12"},
-        MenuRunCase{"FunctionKeyEndsTheLineUnechoed", "3\x1bOP", 4, "<menu>3"},
+        MenuRunCase{"EnterArrivesAsCarriageReturn", "5\r", 6, "<menu>5\r" + HAND_BACK},
+        MenuRunCase{"DeleteActsAsBackspace", "12\x7f" "3\r", 14,
+                    "<menu>12\b \b3\r" + HAND_BACK},
+        MenuRunCase{"ArrowEndsTheLineUnechoed", "12\x1b[A", 13, "<menu>12" + HAND_BACK},
+        MenuRunCase{"FunctionKeyEndsTheLineUnechoed", "3\x1bOP", 4, "<menu>3" + HAND_BACK},
         MenuRunCase{"ControlKeysAreOrdinary", "\x03\x1c\x13\x11\r\x1a\r\x1a\r", 15,
-                  "<menu>\x03\x1c\x13\x11\r" + INVALID + "\x1a\r<menu>\x1a\r"}),
+                    "<menu>\u2665\u221f\u203c\u25c4\r" + INVALID + "\u2192\r<menu>\u2192\r" +
+                        HAND_BACK}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MenuSession, TerminalIsRawWhileTheProgramRuns) {
@@ -72,15 +81,98 @@ TEST_F(MenuSession, TerminalIsRawWhileTheProgramRuns) {
 
 TEST_F(MenuSession, ArrowKeyLeavesNoStrayCharacters) {
     session_.type("1\x1b[B");
-    EXPECT_EQ(quiet_output(), "1");
+    EXPECT_EQ(quiet_output(), "1" + HAND_BACK);
     EXPECT_EQ(session_.wait().exit_status, 2);
 }
 
 TEST_F(MenuSession, SettingsAreRestoredAfterAChoice) {
     session_.type("99\r");
-    EXPECT_EQ(session_.wait().exit_status, 1);
+    const RunResult result = session_.wait();
+    EXPECT_EQ(result.exit_status, 1);
     EXPECT_TRUE(same_settings(session_.settings_at_start(), session_.terminal_settings()));
+    EXPECT_TRUE(result.output.ends_with("#:99\r" + HAND_BACK));
 }
+
+// The answer echoes every key, Escape included, as the DOS screen shows it:
+// Escape then c is a glyph and a letter, not a command that resets the
+// terminal, and F11's second code (133, 5 once masked to 7 bits), echoed
+// at the message's wait, is a glyph, not the ENQ that makes a terminal
+// type its answerback. Where the locale has no UTF-8 the glyphs are '?'.
+struct EchoCase {
+    const char* name;
+    const char* locale;
+    std::string keys;
+    std::string expected;
+};
+
+void PrintTo(const EchoCase& c, std::ostream* os) { *os << c.name; }
+
+class EchoedControls : public ::testing::TestWithParam<EchoCase> {};
+
+TEST_P(EchoedControls, ShowAsGlyphs) {
+    RunOptions options = on_terminal(GetParam().keys);
+    for (auto& [variable, value] : options.env) {
+        if (variable == "LC_ALL") value = GetParam().locale;
+    }
+    const RunResult result = run_program(options);
+    EXPECT_EQ(result.exit_status, 15);
+    EXPECT_TRUE(same_bytes(expand_screens(GetParam().expected), result.output));
+    EXPECT_EQ(result.output.find_first_of(std::string("\x1b\x05", 2)), std::string::npos);
+}
+
+const std::string ESCAPE_C = "\x1b" "c\r\rq\r";
+const std::string F11 = "\x1b[23~\rq\r";
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, EchoedControls,
+    ::testing::Values(
+        EchoCase{"EscapeUtf8", "C.UTF-8", ESCAPE_C,
+                 "<menu>\u2190" "c\r" + INVALID + "\r<menu>q\r" + HAND_BACK},
+        EchoCase{"EscapeCLocale", "C", ESCAPE_C, "<menu>?c\r" + INVALID + "\r<menu>q\r" + HAND_BACK},
+        EchoCase{"F11Utf8", "C.UTF-8", F11, "<menu>" + INVALID + "\u2663\r<menu>q\r" + HAND_BACK},
+        EchoCase{"F11CLocale", "C", F11, "<menu>" + INVALID + "?\r<menu>q\r" + HAND_BACK}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Over a slow line the bytes of an arrow key come apart. With ESCDELAY
+// longer than the gaps the arrow is still one key and ends the answer
+// unseen; with the usual short wait it is Escape, '[' and 'A', echoed as
+// part of the answer.
+struct SlowArrowCase {
+    const char* name;
+    const char* escape_delay;  // null: not set
+    std::string then_typed;
+    int status;
+    std::string expected;
+};
+
+void PrintTo(const SlowArrowCase& c, std::ostream* os) { *os << c.name; }
+
+class SlowArrow : public ::testing::TestWithParam<SlowArrowCase> {};
+
+TEST_P(SlowArrow, ReadsAsEscapeDelayTells) {
+    const SlowArrowCase& c = GetParam();
+    RunOptions options = on_terminal();
+    if (c.escape_delay != nullptr) options.env.push_back({"ESCDELAY", c.escape_delay});
+    PtySession session(options);
+    ASSERT_TRUE(session.wait_for_raw_mode());
+    ASSERT_TRUE(session.read_until("Select- Quit,#:"));
+    session.type("1\x1b");
+    for (const char* rest : {"[", "A"}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        session.type(rest);
+    }
+    session.type(c.then_typed);
+    const RunResult result = session.wait();
+    EXPECT_EQ(result.exit_status, c.status);
+    EXPECT_TRUE(same_bytes(expand_screens(c.expected), result.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, SlowArrow,
+    ::testing::Values(
+        SlowArrowCase{"LongerEscapeDelay", "300", "", 2, "<menu>1" + HAND_BACK},
+        SlowArrowCase{"UsualWait", nullptr, "\r", 2, "<menu>1\u2190[A\r" + HAND_BACK}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Killed from outside: the terminal is put back and the program still dies
 // of the signal, so its caller sees how it ended.
@@ -91,6 +183,8 @@ TEST_P(KilledFromOutside, RestoresTheTerminalAndDiesOfTheSignal) {
     const RunResult result = session_.wait();
     EXPECT_EQ(result.signal, GetParam());
     EXPECT_TRUE(same_settings(session_.settings_at_start(), session_.terminal_settings()));
+    // The prompt's line is ended for the shell as at a normal end.
+    EXPECT_TRUE(result.output.ends_with("Select- Quit,#:" + HAND_BACK));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledFromOutside,
@@ -128,7 +222,7 @@ TEST_F(MenuSession, ContinuedAfterAStopTheTerminalIsRawAgain) {
     session_.send_signal(SIGCONT);
     ASSERT_TRUE(session_.wait_for_raw_mode());
     session_.type("4\r");
-    EXPECT_EQ(quiet_output(), "4\r");
+    EXPECT_EQ(quiet_output(), "4\r" + HAND_BACK);
     EXPECT_EQ(session_.wait().exit_status, 5);
 }
 
@@ -169,7 +263,7 @@ TEST(TerminalStart, TheTerminalsEraseCharacterIsBackspace) {
     session.type("12=3\r");
     const RunResult result = session.wait();
     EXPECT_EQ(result.exit_status, 14);
-    EXPECT_TRUE(same_bytes(expand_screens("<menu>12\b \b3\r"), result.output));
+    EXPECT_TRUE(same_bytes(expand_screens("<menu>12\b \b3\r" + HAND_BACK), result.output));
 }
 
 TEST(TerminalStart, KeysTypedBeforeRawModeAreKept) {

@@ -43,7 +43,8 @@ RunOptions Kit::options(Build build, const RunTweaks& tweaks) const {
         options.program = program;
     }
     options.cwd = dir_.path();
-    options.env = {{"BREVANDOR_DRIVE", drive_.path()}};
+    // On a terminal: an xterm in a UTF-8 locale, whatever the tests run in.
+    options.env = {{"BREVANDOR_DRIVE", drive_.path()}, {"TERM", "xterm"}, {"LC_ALL", "C.UTF-8"}};
     options.pty = tweaks.pty;
     options.close_input = tweaks.hang_up;
     options.timeout_ms = tweaks.timeout_ms;

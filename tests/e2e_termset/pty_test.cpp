@@ -1,5 +1,7 @@
 // Sessions on a terminal: the program puts it into raw mode, so the
-// control keys reach it as ordinary keys and the erase key is Backspace.
+// control keys reach it as ordinary keys and the erase key is Backspace;
+// what it writes shows as on a DOS screen.
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +20,9 @@ const std::vector<std::string> kNames = {"Alpha", "Beta", "Gamma", "Delta"};
 
 std::string shown(const std::string& current) { return screen(&kVersion, page(kNames, 1, 4), current); }
 
+// Written at the end when the last line is open, before the shell's prompt.
+const std::string kHandBack = "\r\n";
+
 struct TerminalCase {
     const char* name;
     std::string keys;
@@ -28,7 +33,8 @@ void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalSession : public ::testing::TestWithParam<TerminalCase> {};
 
-TEST_P(TerminalSession, GivesTheSameBytesAsThroughAPipe) {
+// The bytes of a pipe, with the control bytes echoed as their glyphs.
+TEST_P(TerminalSession, ShowsWhatAPipeGets) {
     const TerminalCase& c = GetParam();
     const std::string catalog_file = catalog(kNames);
     for (Build build : {Build::pc, Build::multiuser}) {
@@ -39,7 +45,7 @@ TEST_P(TerminalSession, GivesTheSameBytesAsThroughAPipe) {
         RunTweaks tweaks;
         tweaks.pty = true;
         const RunResult result = kit.run(build, c.keys, tweaks);
-        EXPECT_TRUE(same_bytes(prelude(build) + c.output_after_prelude, result.output));
+        EXPECT_TRUE(same_bytes(prelude(build) + c.output_after_prelude + kHandBack, result.output));
         EXPECT_EQ(result.exit_status, 0);
         int entry = 0;
         for (std::size_t i = 0; i < kNames.size(); ++i)
@@ -56,9 +62,55 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalCase{"DeleteKeyErases", "3\x7f" "4\rq\r",
                      shown("UNDEFINED") + "3\b \b4\r" + shown("Delta") + "q\r", "Delta"},
         TerminalCase{"ControlCIsAnOrdinaryKey", "\x03\r\x03Q\r",
-                     shown("UNDEFINED") + "\x03\r" + invalid_entry() + shown("UNDEFINED") + "Q\r", ""},
-        TerminalCase{"ControlZQuits", "1\r\x1a\r", shown("UNDEFINED") + "1\r" + shown("Alpha") + "\x1a\r",
+                     shown("UNDEFINED") + "\u2665\r" + invalid_entry() + shown("UNDEFINED") + "Q\r", ""},
+        TerminalCase{"ControlZQuits", "1\r\x1a\r", shown("UNDEFINED") + "1\r" + shown("Alpha") + "\u2192\r",
                      "Alpha"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A catalog name in the PC's character set shows its letters on the
+// terminal, one column for each byte as on a DOS screen, so that the
+// three columns of the catalog stay in line; where the locale has no
+// UTF-8 each is a '?'. An Escape in a name is a glyph too, not the start of
+// a terminal command.
+struct CatalogNameCase {
+    const char* name;
+    const char* locale;
+    std::map<char, std::string> shown;  // how each of the name's PC bytes appears
+};
+void PrintTo(const CatalogNameCase& c, std::ostream* os) { *os << c.name; }
+
+class CatalogNameOnTheTerminal : public ::testing::TestWithParam<CatalogNameCase> {};
+
+TEST_P(CatalogNameOnTheTerminal, ShowsEachByteAsOneGlyph) {
+    const CatalogNameCase& c = GetParam();
+    const std::vector<std::string> names = {"Alpha", "Caf\x80\x84\x9b\xc9\x1b", "Gamma", "Delta"};
+    Kit kit;
+    kit.put("SCRNDEF.DAT", catalog(names));
+    kit.put("CONFIGUR.DAT", configuration(zero_record()));
+    RunOptions options = kit.options(Build::pc);
+    for (auto& [variable, value] : options.env) {
+        if (variable == "LC_ALL") value = c.locale;
+    }
+    options.pty = true;
+    options.input = "Q\r";
+    const RunResult result = run_program(options);
+    // The screen a pipe gets, with each of those bytes as it appears.
+    std::string expected;
+    for (char byte : prelude(Build::pc) + screen(&kVersion, page(names, 1, 4), "UNDEFINED") + "Q\r") {
+        const auto glyph = c.shown.find(byte);
+        expected += glyph != c.shown.end() ? glyph->second : std::string(1, byte);
+    }
+    EXPECT_TRUE(same_bytes(expected + kHandBack, result.output));
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, CatalogNameOnTheTerminal,
+    ::testing::Values(
+        CatalogNameCase{"Utf8", "C.UTF-8",
+                        {{'\x80', "Ç"}, {'\x84', "ä"}, {'\x9b', "¢"}, {'\xc9', "╔"}, {'\x1b', "←"}}},
+        CatalogNameCase{"CLocale", "C",
+                        {{'\x80', "?"}, {'\x84', "?"}, {'\x9b', "?"}, {'\xc9', "?"}, {'\x1b', "?"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The check's waits read single keys from the terminal as well.
@@ -70,7 +122,7 @@ TEST(TerminalConfigSysCheck, AnswersItsWaits) {
     tweaks.pty = true;
     const RunResult result = kit.run(Build::pc, "\r\rQ\r", tweaks);
     EXPECT_TRUE(same_bytes(checking_ansi(false) + config_sys_missing() + screen_without_catalog("UNDEFINED") +
-                               "Q\r",
+                               "Q\r" + kHandBack,
                            result.output));
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(kit.get_root("CONFIG.SYS"), std::string("FILES=25\r\n\x1a"));

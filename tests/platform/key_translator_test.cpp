@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/console_input.h"
+#include "platform/terminal_keys.h"
 
 namespace {
 
@@ -68,16 +72,37 @@ std::vector<Arrival> after_pause(const std::string& bytes) {
     return script;
 }
 
-std::vector<int> keys_of(std::vector<Arrival> script, int erase_char = 127) {
+// Pauses of the given length before each byte after the first.
+std::vector<Arrival> spaced(const std::string& bytes, int delay_ms) {
+    std::vector<Arrival> script = burst(bytes);
+    for (size_t i = 1; i < script.size(); ++i) script[i].delay_ms = delay_ms;
+    return script;
+}
+
+struct TranslatorSetup {
+    int erase_char = 127;
+    const KeyTable* table = nullptr;
+    int gap_ms = -1;  // -1: the translator's default
+};
+
+std::vector<int> keys_of(std::vector<Arrival> script, const TranslatorSetup& setup) {
     ScriptedTerminal terminal(std::move(script));
     KeyTranslator translator;
-    key_translator_init(translator, erase_char);
+    key_translator_init(translator, setup.erase_char);
+    if (setup.table != nullptr) key_translator_use_table(translator, setup.table);
+    if (setup.gap_ms >= 0) key_translator_set_gap(translator, setup.gap_ms);
     std::vector<int> keys;
     for (int key; (key = key_translator_next(translator, terminal.source())) != KEY_BYTE_END;) {
         keys.push_back(key);
         if (keys.size() > 100) break;  // a translator that never ends
     }
     return keys;
+}
+
+std::vector<int> keys_of(std::vector<Arrival> script, int erase_char = 127) {
+    TranslatorSetup setup;
+    setup.erase_char = erase_char;
+    return keys_of(std::move(script), setup);
 }
 
 struct KeyCase {
@@ -111,6 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EscapeThenOtherByteIsTwoKeys", burst(ESC + "x"), {27, 'x'}},
         KeyCase{"EscapeThenDeleteTranslatesTheDelete", burst(ESC + "\x7f"), {27, 8}},
         KeyCase{"EscapeEscapeThenArrow", burst(ESC + ESC + "[A"), {27, 0, 72}},
+        KeyCase{"EscapeEscapeThenKeyWithoutAltCode", burst(ESC + ESC + "[23~" + ESC + ESC + "x"),
+                {27, 0, 133, 27, 27, 'x'}},
+        KeyCase{"EscapeEscapeThenSwallowedSequence", burst(ESC + ESC + "[Zx"), {27, 'x'}},
         KeyCase{"TwoLoneEscapes", burst(ESC) + after_pause(ESC), {27, 27}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -161,7 +189,17 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AltWinsOverControlAndShift", burst(ESC + "[1;8P" + ESC + "[1;6P"),
                 {0, 104, 0, 94}},
         KeyCase{"RxvtShiftFunctionKey", burst(ESC + "[12$"), {0, 85}},
-        KeyCase{"ModifiedF11KeepsItsCode", burst(ESC + "[23;5~"), {0, 133}}),
+        KeyCase{"ModifiedF11KeepsItsCode", burst(ESC + "[23;5~"), {0, 133}},
+        KeyCase{"RxvtShiftF3ToF10", burst(ESC + "[25~" + ESC + "[26~" + ESC + "[28~" + ESC +
+                                          "[29~" + ESC + "[31~" + ESC + "[34~"),
+                {0, 86, 0, 87, 0, 88, 0, 89, 0, 90, 0, 93}},
+        KeyCase{"RxvtShiftF3ToF10WithShiftEnding", burst(ESC + "[25$" + ESC + "[34$"),
+                {0, 86, 0, 93}},
+        KeyCase{"RxvtControlShiftF3IsControlF3", burst(ESC + "[25^" + ESC + "[25@"),
+                {0, 96, 0, 96}},
+        KeyCase{"RxvtAltFunctionKeys", burst(ESC + ESC + "[11~" + ESC + ESC + "[21~" + ESC +
+                                             ESC + "[25~" + ESC + ESC + "OP"),
+                {0, 104, 0, 113, 0, 106, 0, 104}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Sequences that name no PC key vanish whole, and what ends a sequence
@@ -194,6 +232,135 @@ TEST(KeyTranslator, TheTerminalsEraseCharacterIsBackspace) {
 
 TEST(KeyTranslator, WithoutAnEraseCharacterOnlyDeleteIsBackspace) {
     EXPECT_EQ(keys_of(burst("\x15\x7f"), -1), (std::vector<int>{0x15, 8}));
+}
+
+// The keys of a terminal type, as its entry would give them.
+KeyTable table_of(const std::vector<std::pair<int, std::string>>& capabilities) {
+    TerminfoString strings[TERMINAL_KEY_CAPABILITIES] = {};
+    for (const auto& [capability, text] : capabilities) {
+        TerminfoString& string = strings[capability];
+        string.length = static_cast<uint8_t>(text.size());
+        for (size_t i = 0; i < text.size(); ++i) string.bytes[i] = static_cast<unsigned char>(text[i]);
+    }
+    KeyTable table;
+    terminal_keys_from_strings(strings, table);
+    return table;
+}
+
+// An SCO console's keys: letters after Escape [ that the built-in table
+// knows as other keys (P-S are F1-F4 there, a-d rxvt's arrows).
+const KeyTable SCO = table_of({
+    {CAP_KF1, ESC + "[M"}, {CAP_KF4, ESC + "[P"}, {CAP_KF7, ESC + "[S"},
+    {CAP_KF11, ESC + "[W"}, {CAP_KF13, ESC + "[Y"}, {CAP_KF15, ESC + "[a"},
+    {CAP_KF20, ESC + "[f"}, {CAP_KPP, ESC + "[I"}, {CAP_KNP, ESC + "[G"},
+    {CAP_KICH1, ESC + "[L"}, {CAP_KDCH1, "\x7f"}, {CAP_KBS, "\b"}, {CAP_KCUU1, ESC + "[A"},
+});
+
+// A VT100: its F5-F10 and keypad are single-shift letters, a VT52 style
+// key is Escape and a letter.
+const KeyTable VT100 = table_of({
+    {CAP_KF5, ESC + "Ot"}, {CAP_KF10, ESC + "Ox"}, {CAP_KA1, ESC + "Oq"}, {CAP_KA3, ESC + "Os"},
+    {CAP_KB2, ESC + "Or"}, {CAP_KC1, ESC + "Op"}, {CAP_KC3, ESC + "On"}, {CAP_KENT, ESC + "OM"},
+    {CAP_KCUB1, ESC + "D"},
+});
+
+// rxvt's numbering (F13 is Escape [ 25 ~), and st, whose keypad corners
+// send the strings of Home, Page Up, End and Page Down.
+const KeyTable RXVT = table_of({{CAP_KF1, ESC + "[11~"}, {CAP_KF13, ESC + "[25~"},
+                                {CAP_KF20, ESC + "[34~"}});
+const KeyTable ST = table_of({
+    {CAP_KHOME, ESC + "[1~"}, {CAP_KPP, ESC + "[5~"}, {CAP_KA1, ESC + "[1~"},
+    {CAP_KA3, ESC + "[5~"}, {CAP_KF13, ESC + "[1;2P"}, {CAP_KF20, ESC + "[19;2~"},
+});
+
+struct TableCase {
+    const char* name;
+    const KeyTable* table;
+    std::vector<Arrival> input;
+    std::vector<int> expected;
+};
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
+
+class TerminalTypeKeys : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(TerminalTypeKeys, ComeBeforeTheBuiltInSequences) {
+    TranslatorSetup setup;
+    setup.erase_char = 8;  // the terminals' Backspace
+    setup.table = GetParam().table;
+    EXPECT_EQ(keys_of(GetParam().input, setup), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, TerminalTypeKeys,
+    ::testing::Values(
+        TableCase{"EntryWinsWhereTheTablesDisagree", &SCO,
+                  burst(ESC + "[M" + ESC + "[P" + ESC + "[S" + ESC + "[a" + ESC + "[f"),
+                  {0, 59, 0, 62, 0, 65, 0, 86, 0, 91}},
+        TableCase{"KeysTheBuiltInTableLacks", &SCO,
+                  burst(ESC + "[W" + ESC + "[Y" + ESC + "[I" + ESC + "[G" + ESC + "[L"),
+                  {0, 133, 0, 84, 0, 73, 0, 81, 0, 82}},
+        TableCase{"DeleteByteIsTheDeleteKey", &SCO, burst("\x7f\b"), {0, 83, 8}},
+        TableCase{"OtherSequencesStillTranslate", &SCO,
+                  burst(ESC + "[A" + ESC + "[B" + ESC + "OP" + ESC + "[1;5A" + ESC + "[Zx"),
+                  {0, 72, 0, 80, 0, 59, 0, 72, 'x'}},
+        TableCase{"SingleShiftFunctionKeys", &VT100, burst(ESC + "Ot" + ESC + "Ox"),
+                  {0, 63, 0, 68}},
+        TableCase{"KeypadGivesDigitsAndEnter", &VT100,
+                  burst(ESC + "Oq" + ESC + "Os" + ESC + "Or" + ESC + "Op" + ESC + "On" + ESC +
+                        "OM"),
+                  {'7', '9', '5', '1', '3', 13}},
+        TableCase{"EscapeAndALetter", &VT100, burst(ESC + "D" + ESC + "x"), {0, 75, 27, 'x'}},
+        TableCase{"AltPrefixWithTheEntrysFunctionKey", &VT100, burst(ESC + ESC + "Ot"),
+                  {0, 108}},
+        TableCase{"Vt220NumberingIsShiftF3Up", &RXVT, burst(ESC + "[25~" + ESC + "[34~"),
+                  {0, 86, 0, 93}},
+        TableCase{"ShiftParameterNumberingIsShiftF1Up", &ST,
+                  burst(ESC + "[1;2P" + ESC + "[19;2~"), {0, 84, 0, 91}},
+        TableCase{"StringOfTwoKeysIsTheCursorKey", &ST, burst(ESC + "[1~" + ESC + "[5~"),
+                  {0, 71, 0, 73}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The operator's erase character is Backspace even where the terminal
+// type calls that byte Delete.
+TEST(KeyTranslator, TheEraseCharacterWinsOverTheEntry) {
+    TranslatorSetup setup;
+    setup.erase_char = 127;
+    setup.table = &SCO;
+    EXPECT_EQ(keys_of(burst("\x7f"), setup), (std::vector<int>{8}));
+}
+
+// Single bytes that a key of an old terminal sends (^H for Left, ^J for
+// Down) keep their own meaning.
+TEST(KeyTranslator, SingleControlBytesOfAnEntryAreNotKeys) {
+    const KeyTable adm = table_of({{CAP_KCUB1, "\b"}, {CAP_KCUD1, "\n"}, {CAP_KCUU1, "\x0b"},
+                                   {CAP_KDCH1, "\x04"}, {CAP_KENT, "\r"}});
+    TranslatorSetup setup;
+    setup.table = &adm;
+    EXPECT_EQ(keys_of(burst("\b\n\x0b\x04\r"), setup), (std::vector<int>{8, 10, 11, 4, 13}));
+}
+
+// A longer gap: a sequence whose bytes come slowly is still one key, and a
+// lone Escape is known after the longer silence.
+TEST(KeyTranslator, TheGapCanBeLonger) {
+    TranslatorSetup setup;
+    setup.gap_ms = 300;
+    EXPECT_EQ(keys_of(spaced(ESC + "[A", 200), setup), (std::vector<int>{0, 72}));
+    EXPECT_EQ(keys_of(burst(ESC) + std::vector<Arrival>{{'x', 350}}, setup),
+              (std::vector<int>{27, 'x'}));
+    EXPECT_EQ(keys_of(spaced(ESC + "[A", 200)), (std::vector<int>{27, '[', 'A'}));
+}
+
+TEST(EscapeDelay, IsAWholeNumberOfMillisecondsWithinReason) {
+    const std::vector<std::pair<const char*, int>> cases = {
+        {"300", 300}, {"0", 0}, {"10000", 10000}, {"025", 25},
+        {nullptr, KEY_SEQUENCE_GAP_MS}, {"", KEY_SEQUENCE_GAP_MS}, {"10001", KEY_SEQUENCE_GAP_MS},
+        {"-5", KEY_SEQUENCE_GAP_MS}, {"5ms", KEY_SEQUENCE_GAP_MS}, {" 5", KEY_SEQUENCE_GAP_MS},
+        {"99999999999999999999", KEY_SEQUENCE_GAP_MS},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(escape_delay_from(text), expected) << (text ? text : "(unset)");
+    }
 }
 
 TEST(KeyTranslator, EndOfInputIsReportedEveryTimeWithoutReadingAgain) {
