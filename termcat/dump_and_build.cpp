@@ -1,0 +1,81 @@
+// termcat dump and termcat build.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "termcat/catalog_text.h"
+#include "termcat/commands.h"
+#include "termcat/diagnostics.h"
+#include "termcat/output_file.h"
+
+namespace termcat {
+
+namespace {
+
+// No catalog text comes near this; it keeps a wrong input (a device, say)
+// from filling the memory.
+constexpr std::size_t kLongestText = 16u * 1024 * 1024;
+
+bool read_text(const std::string& path, const std::string& name, std::string& text) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (path != "-") {
+        file.open(path, std::ios::binary);
+        if (!file) {
+            diagnose(name, "cannot open");
+            return false;
+        }
+        in = &file;
+    }
+    text.clear();
+    char piece[65536];
+    while (in->read(piece, sizeof piece) || in->gcount() > 0) {
+        text.append(piece, static_cast<std::size_t>(in->gcount()));
+        if (text.size() > kLongestText) {
+            diagnose(name, "too long for a catalog text");
+            return false;
+        }
+    }
+    if (in->bad()) {
+        diagnose(name, "read error");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int dump_catalog(const std::string& catalog_path) {
+    RecordFile file;
+    Catalog catalog;
+    if (!load_record_file(catalog_path, file) || !catalog_from_file(file, catalog)) return 1;
+    const std::string text = catalog_text(catalog);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fflush(stdout) != 0) {
+        diagnose("standard output", "write error");
+        return 1;
+    }
+    return 0;
+}
+
+int build_catalog(const std::string& text_path, const std::string& output_path) {
+    const std::string name = text_path == "-" ? "standard input" : text_path;
+    std::string text;
+    ParsedCatalog parsed;
+    if (!read_text(text_path, name, text) || !parse_catalog_text(text, name, parsed)) return 1;
+
+    // What check would find, the build refuses: termset would stumble on it.
+    const std::vector<unsigned char> bytes = parsed.catalog.bytes();
+    const std::vector<CatalogFault> faults = catalog_faults(bytes);
+    for (const CatalogFault& fault : faults) {
+        const std::size_t line = fault.entry == 0 ? parsed.header_line
+                                                  : parsed.entry_lines[static_cast<std::size_t>(fault.entry) - 1];
+        diagnose(at_line(name, line), fault.message);
+    }
+    if (!faults.empty()) return 1;
+    return write_file_whole(output_path, bytes) ? 0 : 1;
+}
+
+}  // namespace termcat
