@@ -1,9 +1,7 @@
 // termcat dump and termcat build.
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
+#include <cstring>
 
 #include "termcat/catalog_text.h"
 #include "termcat/commands.h"
@@ -19,27 +17,23 @@ namespace {
 constexpr std::size_t kLongestText = 16u * 1024 * 1024;
 
 bool read_text(const std::string& path, const std::string& name, std::string& text) {
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    if (path != "-") {
-        file.open(path, std::ios::binary);
-        if (!file) {
-            diagnose(name, "cannot open");
-            return false;
-        }
-        in = &file;
+    std::FILE* in = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        diagnose(name, std::strerror(errno));
+        return false;
     }
     text.clear();
     char piece[65536];
-    while (in->read(piece, sizeof piece) || in->gcount() > 0) {
-        text.append(piece, static_cast<std::size_t>(in->gcount()));
-        if (text.size() > kLongestText) {
-            diagnose(name, "too long for a catalog text");
-            return false;
-        }
+    std::size_t n = 0;
+    bool too_long = false;
+    while (!too_long && (n = std::fread(piece, 1, sizeof piece, in)) > 0) {
+        text.append(piece, n);
+        too_long = text.size() > kLongestText;
     }
-    if (in->bad()) {
-        diagnose(name, "read error");
+    const bool failed = std::ferror(in) != 0;
+    if (in != stdin) std::fclose(in);
+    if (too_long || failed) {
+        diagnose(name, too_long ? "too long for a catalog text" : "read error");
         return false;
     }
     return true;

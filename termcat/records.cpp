@@ -4,12 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "termcat/diagnostics.h"
 
@@ -32,40 +31,47 @@ bool same_folded(const std::string& a, const std::string& b) {
 bool load_record_file(const std::string& path, RecordFile& file) {
     file.name = path;
     file.bytes.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
+    if (fd < 0 || fstat(fd, &info) != 0) {
         diagnose(path, std::strerror(errno));
+        if (fd >= 0) close(fd);
         return false;
     }
-    if (!S_ISREG(info.st_mode)) {
-        diagnose(path, "not a regular file");
-        return false;
+    const char* refused = !S_ISREG(info.st_mode) ? "not a regular file"
+                          : static_cast<std::size_t>(info.st_size) > kLargestFile
+                              ? "too large for a record file"
+                              : nullptr;
+    if (refused == nullptr) {
+        file.bytes.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < file.bytes.size()) {
+            const ssize_t n = read(fd, file.bytes.data() + done, file.bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        // A file that changes while it is read is read as far as it goes.
+        if (done < file.bytes.size()) file.bytes.resize(done);
     }
-    if (static_cast<std::size_t>(info.st_size) > kLargestFile) {
-        diagnose(path, std::to_string(info.st_size) + " bytes is too large for a record file");
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        diagnose(path, std::strerror(errno));
-        return false;
-    }
-    file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        diagnose(path, "read error");
+    close(fd);
+    if (refused != nullptr) {
+        diagnose(path, refused);
         return false;
     }
     return true;
 }
 
 std::string find_in_current_directory(const std::string& name) {
-    std::error_code error;
-    if (std::filesystem::exists(name, error)) return name;
+    if (access(name.c_str(), F_OK) == 0) return name;
     std::string best;
-    for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
-        const std::string candidate = entry.path().filename().string();
+    DIR* directory = opendir(".");
+    if (directory == nullptr) return name;
+    while (const dirent* entry = readdir(directory)) {
+        const std::string candidate = entry->d_name;
         if (same_folded(candidate, name) && (best.empty() || candidate < best)) best = candidate;
     }
+    closedir(directory);
     return best.empty() ? name : best;
 }
 
