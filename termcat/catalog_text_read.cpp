@@ -140,7 +140,8 @@ private:
     }
 
     Record& current() {
-        return parsed_.catalog.entries.empty() ? parsed_.catalog.header : parsed_.catalog.entries.back();
+        if (parsed_.catalog.entries.empty()) return parsed_.catalog.header;
+        return parsed_.catalog.entries.back();
     }
 
     enum Given : char { NOT_GIVEN = 0, BY_COUNT, BY_VERSION, BY_NAME, BY_BYTES };

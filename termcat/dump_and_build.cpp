@@ -14,7 +14,7 @@ namespace {
 
 // No catalog text comes near this; it keeps a wrong input (a device, say)
 // from filling the memory.
-constexpr std::size_t kLongestText = 16u * 1024 * 1024;
+constexpr std::size_t kLongestText = std::size_t{16} * 1024 * 1024;
 
 bool read_text(const std::string& path, const std::string& name, std::string& text) {
     std::FILE* in = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
