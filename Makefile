@@ -60,6 +60,9 @@ test-plain: build
 test-sanitize: build-sanitize
 	@sh scripts/run-tests.sh $(SANITIZE_DIR) $(JOBS)
 
+# --- Benchmark, fuzzing, memory checks ---------------------------------------------
+# (their targets go here, each in a block of its own)
+
 # --- Clean-up --------------------------------------------------------------------------------
 .PHONY: clean
 clean:
