@@ -1,34 +1,69 @@
-# The kit's two everyday commands: `make demo` and `make test`.
+# The kit's everyday commands:
+#   make demo    builds the programs and the demo catalog, then runs the
+#                sample installation procedure (FRESH=1: in a new kit)
+#   make test    builds the plain and the sanitizer build and runs every
+#                test suite of both
+# Each step prints one line; a failing step prints its whole output.
+# VERBOSE=1 shows every step's output as it comes.
 BUILD_DIR := build
 SANITIZE_DIR := build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+FRESH ?= 0
+VERBOSE ?= 0
+export VERBOSE
 
-.PHONY: all build build-sanitize demo test test-plain test-sanitize prerequisites clean
+QUIETLY := sh scripts/quietly.sh
+# cmake --build runs make again; its "Entering directory" lines are noise.
+MAKEFLAGS += --no-print-directory
 
+.PHONY: all
 all: build
 
+# --- Prerequisites ----------------------------------------------------------------
+.PHONY: prerequisites prerequisites-build
 prerequisites:
-	@sh scripts/install-prerequisites.sh
+	@sh scripts/install-prerequisites.sh test
+prerequisites-build:
+	@sh scripts/install-prerequisites.sh build
 
-build: prerequisites
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+# --- Builds ----------------------------------------------------------------------------
+.PHONY: configure build configure-sanitize build-sanitize
+configure: prerequisites-build
+	@$(QUIETLY) $(BUILD_DIR)/logs/configure.log "configure $(BUILD_DIR)" \
+		cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+build: prerequisites configure
+	@$(QUIETLY) $(BUILD_DIR)/logs/build.log "build $(BUILD_DIR)" \
+		cmake --build $(BUILD_DIR) -j $(JOBS)
 
-build-sanitize: prerequisites
-	cmake -S . -B $(SANITIZE_DIR) -DBREVANDOR_SANITIZE=ON $(CMAKE_FLAGS)
-	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+configure-sanitize: prerequisites-build
+	@$(QUIETLY) $(SANITIZE_DIR)/logs/configure.log "configure $(SANITIZE_DIR)" \
+		cmake -S . -B $(SANITIZE_DIR) -DBREVANDOR_SANITIZE=ON $(CMAKE_FLAGS)
+build-sanitize: prerequisites configure-sanitize
+	@$(QUIETLY) $(SANITIZE_DIR)/logs/build.log "build $(SANITIZE_DIR)" \
+		cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
-demo: build
-	sh demo/run-demo.sh $(BUILD_DIR)
+# --- The demo: the programs and the catalog only, no tests -------------------------------
+.PHONY: demo
+demo: configure
+	@$(QUIETLY) $(BUILD_DIR)/logs/demo-build.log "build the programs and the demo catalog" \
+		cmake --build $(BUILD_DIR) -j $(JOBS) --target instmenu termset termcat demo_catalog
+	@FRESH=$(FRESH) sh demo/run-demo.sh $(BUILD_DIR)
 
+# --- Tests -----------------------------------------------------------------------------------
+.PHONY: test test-plain test-sanitize
 test: test-plain test-sanitize
 
 test-plain: build
-	ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure
+	@sh scripts/run-tests.sh $(BUILD_DIR) $(JOBS)
 
 test-sanitize: build-sanitize
-	ctest --test-dir $(SANITIZE_DIR) -j $(JOBS) --output-on-failure
+	@sh scripts/run-tests.sh $(SANITIZE_DIR) $(JOBS)
 
+# --- Benchmark, fuzzing, memory checks ---------------------------------------------
+# (their targets go here, each in a block of its own)
+
+# --- Clean-up --------------------------------------------------------------------------------
+.PHONY: clean
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -1,16 +1,17 @@
 #include "termset/startup.h"
 
-#include "runtime/char_class.h"
 #include "runtime/program.h"
 #include "runtime/text.h"
 #include "termset/config_sys.h"
 #include "termset/configuration_file.h"
+#include "termset/record_view.h"
 #include "termset/state.h"
 
 namespace {
 
 constexpr char DEFAULT_VERSION[] = "01.00";
-constexpr uint16_t VERSION_LENGTH = sizeof catalog_version - 1;
+static_assert(sizeof catalog_version == CATALOG_VERSION_SHOWN + 1);
+static_assert(sizeof current_terminal == TERMINAL_NAME_LENGTH + 1);
 
 void read_record(FioHandle handle, int32_t record, char* file_name) {
     const int error = fio(FIO_READ, static_cast<void*>(record_buffer), record, RECORD_SIZE, handle);
@@ -45,22 +46,13 @@ void read_catalog_header() {
         return;
     }
     read_record(catalog_handle, 0, catalog_file_name);
-    // Bounded: a longer version text, or one without a NUL, must not run
-    // past the 6 characters of the field.
-    text_copy_n(catalog_version,
-                reinterpret_cast<const char*>(record_buffer + CATALOG_VERSION_OFFSET), VERSION_LENGTH);
-    catalog_version[VERSION_LENGTH] = '\0';
-    if (is_blank(catalog_version)) text_copy(catalog_version, DEFAULT_VERSION);
+    catalog_version_shown(record_buffer, catalog_version);
     catalog_count = catalog_entry_count(record_buffer);
 }
 
 void read_console_record() {
     read_record(config_handle, console_record, configuration_file_name);
-    if (char_class(record_buffer[0]) & CC_PRINTABLE) {
-        text_copy_n(current_terminal, terminal_name(record_buffer), TERMINAL_NAME_LENGTH);
-    } else {
-        text_copy(current_terminal, "UNDEFINED");
-    }
+    console_terminal_shown(record_buffer, current_terminal);
 }
 
 }  // namespace

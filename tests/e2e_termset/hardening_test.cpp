@@ -69,7 +69,8 @@ TEST_P(FullDiskCreation, LeavesNoPartialFileAndTheNextRunCreatesIt) {
 }
 
 // In the header, in the console records, and at the very last byte.
-INSTANTIATE_TEST_SUITE_P(Limits, FullDiskCreation, ::testing::Values(100L, 5000L, 40819L));
+INSTANTIATE_TEST_SUITE_P(Limits, FullDiskCreation, ::testing::Values(100L, 5000L, 40819L),
+                         [](const auto& info) { return "FileLimit" + std::to_string(info.param) + "Bytes"; });
 
 // A catalog read that fails after the header was written is a failed
 // creation as well; a failure after a complete creation keeps the file.

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,8 @@ const AnswerCase answer_cases[] = {
     {" #", INVALID, 0},
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << '"' << printable(c.line) << '"'; }
+
 class MenuAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(MenuAnswers, MapToChoice) {
@@ -96,6 +99,32 @@ TEST_P(MenuAnswers, MapToChoice) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MenuAnswers, ::testing::ValuesIn(answer_cases));
+// A case is named after its answer: letters and digits as typed, every other
+// key by a name, so that "ctest -R" can pick one.
+std::string case_name(const std::string& line) {
+    if (line.empty()) return "Empty";
+    std::string name = "Answer";
+    for (unsigned char c : line) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            name += static_cast<char>(c);
+        } else if (c == ' ') {
+            name += "Space";
+        } else if (c == '\t') {
+            name += "Tab";
+        } else if (c == '#') {
+            name += "Hash";
+        } else if (c == '+') {
+            name += "Plus";
+        } else if (c == '-') {
+            name += "Minus";
+        } else {
+            name += "Ctrl" + std::string(1, static_cast<char>(c + 64));
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MenuAnswers, ::testing::ValuesIn(answer_cases),
+                         [](const auto& info) { return case_name(info.param.line); });
 
 }  // namespace

@@ -1,0 +1,46 @@
+#include "tool_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "harness/process_runner.h"
+
+namespace {
+
+int open_for_child(const std::string& path, int flags) {
+    return open(path.c_str(), flags | O_CLOEXEC, 0600);
+}
+
+}  // namespace
+
+ToolRun run_termcat(const std::vector<std::string>& args, const std::string& input, const std::string& cwd) {
+    TempDir streams;
+    write_file(streams.file("in"), input);
+    const int in = open_for_child(streams.file("in"), O_RDONLY);
+    const int out = open_for_child(streams.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
+    const int err = open_for_child(streams.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+
+    std::vector<std::string> words = {TERMCAT_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    ToolRun run;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(in);
+    close(out);
+    close(err);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.out = read_file(streams.file("out"));
+    run.err = read_file(streams.file("err"));
+    return run;
+}
