@@ -35,7 +35,8 @@ void host_console_start() {
     // more bytes, as a switched-off screen; it does not end the program, so
     // the exit status stays the program's own.
     std::signal(SIGPIPE, SIG_IGN);
-    if (!isatty(STDIN_FILENO)) return;
+    // Asking for the terminal's settings also tells whether there is one.
+    if (!terminal_settings_save()) return;
     // The handlers come first: a signal that arrives just after the switch
     // must already find the way back to the original settings.
     console_signals_install();
