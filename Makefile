@@ -32,3 +32,14 @@ test-sanitize: build-sanitize
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+
+# --- Benchmark: `make bench` (a Release build of its own) ---------------------
+BENCH_DIR := build-bench
+BENCH_ARGS ?=
+
+.PHONY: bench
+bench: prerequisites
+	sh bench/setup.sh
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target brevandor_bench
+	$(BENCH_DIR)/bin/brevandor_bench --report $(BENCH_DIR)/bench-report.md $(BENCH_ARGS)
