@@ -175,6 +175,29 @@ void count_heap(Program& program, const std::string& valgrind, const std::string
     }
 }
 
+// termset in a kit that has only its catalog and \ANSI.SYS: it creates
+// \CONFIG.SYS (and waits for a key after saying so) and CONFIGUR.DAT.
+void count_fresh_kit_heap(Program& termset, const std::string& valgrind, const std::string& dir,
+                          const std::string& log) {
+    fs::create_directories(dir);
+    write_catalog(dir + "/SCRNDEF.DAT");
+    write_file(dir + "/ANSI.SYS", "");
+    write_file(dir + "/keys", " Q\r");
+    Command command = with_prefix({valgrind, "--tool=memcheck", "--log-file=" + log},
+                                  termset.command);
+    command.cwd = dir;
+    for (std::string& variable : command.env) {
+        if (variable.rfind("BREVANDOR_DRIVE=", 0) == 0) variable = "BREVANDOR_DRIVE=" + dir;
+    }
+    int status = -1;
+    timed_pipe_run(command, dir + "/keys", 60000, status);
+    long allocations = -1, bytes = -1;
+    if (heap_usage(read_file(log), allocations, bytes)) {
+        termset.figures.fresh_heap_allocations = allocations;
+        termset.figures.fresh_heap_bytes = bytes;
+    }
+}
+
 void list_libraries(Program& program) {
     Command query;
     query.argv = {program.command.argv.front()};
@@ -356,6 +379,9 @@ int run_bench(const Options& options) {
         if (!valgrind.empty()) count_heap(*program, valgrind, logs + "/valgrind-" + name + ".log");
         list_libraries(*program);
     }
+    if (!valgrind.empty()) {
+        count_fresh_kit_heap(termset, valgrind, scratch + "/fresh-kit", logs + "/valgrind-fresh.log");
+    }
 
     // CONFIG.SYS: a complete file of 4 KB (only checked), then files that
     // lack both settings (checked, backed up and extended).
@@ -426,7 +452,8 @@ int run_bench(const Options& options) {
             "standard input, or a poll or select that may block); a page change: from the read "
             "of its Enter to the next wait",
         "Heap: " + tool_version(valgrind, "--version") +
-            ", total heap usage of a whole run (first screen, then the keys that end it)",
+            ", total heap usage of a whole run (first screen, then the keys that end it); "
+            "termset also in a kit of only its catalog and \\ANSI.SYS, through a pipe",
         "CONFIG.SYS: whole termset runs with keys from a file and output to /dev/null, " +
             std::to_string(options.config_rounds) + (options.config_rounds == 1 ? " round" : " rounds") +
             "; the incomplete files lack DEVICE=ANSI.SYS and FILES, so each run "

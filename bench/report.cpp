@@ -64,6 +64,13 @@ std::string overhead_cell(const Subject& s, const Subject& floor) {
     return cell;
 }
 
+std::string heap_cell(long allocations, long bytes) {
+    if (allocations < 0) return "–";
+    std::string cell = with_commas(allocations);
+    if (allocations > 0) cell += " (" + with_commas(bytes) + " bytes)";
+    return cell;
+}
+
 std::string libraries_cell(const Subject& s) {
     if (!s.libraries_known) return "–";
     if (s.libraries.size() > 3) return std::to_string(s.libraries.size());
@@ -104,10 +111,10 @@ std::string start_up_table(const std::vector<Subject>& subjects) {
                     return std::to_string(s.calls_for_page_change);
                 }));
     text += row("heap allocations in a whole run", cells([](const Subject& s) {
-                    if (s.heap_allocations < 0) return std::string("–");
-                    std::string cell = with_commas(s.heap_allocations);
-                    if (s.heap_allocations > 0) cell += " (" + with_commas(s.heap_bytes) + " bytes)";
-                    return cell;
+                    return heap_cell(s.heap_allocations, s.heap_bytes);
+                }));
+    text += row("heap allocations in a run that creates its files", cells([](const Subject& s) {
+                    return heap_cell(s.fresh_heap_allocations, s.fresh_heap_bytes);
                 }));
     text += row("shared libraries", cells(libraries_cell));
     return text;

@@ -25,6 +25,10 @@ struct Subject {
     bool page_change_measured = false;
     long heap_allocations = -1;
     long heap_bytes = -1;
+    // A run that creates its files (termset in a kit without CONFIG.SYS
+    // and CONFIGUR.DAT); -1: not measured for this program.
+    long fresh_heap_allocations = -1;
+    long fresh_heap_bytes = -1;
     std::vector<std::string> libraries;
     bool libraries_known = false;
 };
