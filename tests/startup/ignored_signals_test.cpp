@@ -4,8 +4,10 @@
 // back first.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "harness/process_runner.h"
@@ -40,5 +42,42 @@ TEST_P(IgnoredByTheStarter, StaysIgnoredWhileTheTerminalIsRaw) {
 INSTANTIATE_TEST_SUITE_P(Signals, IgnoredByTheStarter,
                          ::testing::Values(SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGALRM),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// Between putting a handler in place and learning that the signal was
+// ignored there is a moment in which a signal would meet the handler.
+// Signals sent all through the start-up must still find it ignored.
+bool ignores(pid_t pid, int signal_number) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigIgn:", 0) == 0) {
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return (mask >> (signal_number - 1)) & 1u;
+        }
+    }
+    return false;
+}
+
+TEST(IgnoredByTheStarterAtStartUp, SignalsSentAllThroughTheStartUpAreIgnored) {
+    int ended_by_signal = 0;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        RunOptions options;
+        options.program = "/bin/sh";
+        options.args = {"-c", "trap '' INT; exec \"$0\"", INSTMENU_PROGRAM};
+        PtySession session(options);
+        // From the moment the shell ignores it until the program is raw
+        // (or has ended, which leaves the terminal as it was).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!ignores(session.pid(), SIGINT) && std::chrono::steady_clock::now() < deadline) {
+        }
+        while ((session.terminal_settings().c_lflag & ICANON) != 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            for (int i = 0; i < 50; ++i) kill(session.pid(), SIGINT);
+        }
+        session.type("4\r");
+        if (session.wait().signal != 0) ++ended_by_signal;
+    }
+    EXPECT_EQ(ended_by_signal, 0);
+}
 
 }  // namespace
