@@ -154,7 +154,6 @@ void count_calls(Program& program, const std::string& strace, const std::string&
     const std::vector<std::string> calls = trace_calls(read_file(log));
     program.figures.calls_to_first_wait = calls_to_first_wait(calls);
     if (!program.page_keys.empty()) {
-        program.figures.page_change_measured = true;
         program.figures.calls_for_page_change = calls_for_command(calls);
     }
 }

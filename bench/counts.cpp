@@ -1,15 +1,17 @@
 #include "counts.h"
 
 #include <cctype>
+#include <map>
 #include <regex>
 #include <sstream>
 
 namespace {
 
-// "1234  read(0, ..." -> "read(0, ..."
-std::string without_pid(const std::string& line) {
+// "1234  read(0, ..." -> pid 1234 and "read(0, ..."
+std::string without_pid(const std::string& line, std::string& pid) {
     size_t at = 0;
     while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
+    pid = line.substr(0, at);
     while (at < line.size() && line[at] == ' ') ++at;
     return line.substr(at);
 }
@@ -29,13 +31,31 @@ long number_without_commas(const std::string& text) {
 }  // namespace
 
 std::vector<std::string> trace_calls(const std::string& log) {
+    static const std::string UNFINISHED = " <unfinished ...>";
     std::vector<std::string> calls;
+    std::map<std::string, size_t> cut_calls;  // pid -> its call cut in two
     std::istringstream lines(log);
     std::string line;
     while (std::getline(lines, line)) {
-        const std::string call = without_pid(line);
-        if (call.empty() || starts_with(call, "+++") || starts_with(call, "---") ||
-            starts_with(call, "<...")) {
+        std::string pid;
+        const std::string call = without_pid(line, pid);
+        if (call.empty() || starts_with(call, "+++") || starts_with(call, "---")) continue;
+        if (starts_with(call, "<...")) {
+            // "<... read resumed>rest": the rest of the call cut before.
+            const auto cut = cut_calls.find(pid);
+            const size_t rest = call.find("resumed>");
+            if (cut != cut_calls.end() && rest != std::string::npos) {
+                calls[cut->second] += call.substr(rest + 8);
+                cut_calls.erase(cut);
+            }
+            continue;
+        }
+        if (call.size() >= UNFINISHED.size() &&
+            call.compare(call.size() - UNFINISHED.size(), UNFINISHED.size(), UNFINISHED) == 0) {
+            cut_calls[pid] = calls.size();
+            std::string head = call.substr(0, call.size() - UNFINISHED.size());
+            while (!head.empty() && head.back() == ' ') head.pop_back();
+            calls.push_back(head + (head.back() == '(' ? "" : " "));
             continue;
         }
         calls.push_back(call);

@@ -83,19 +83,16 @@ std::string libraries_cell(const Subject& s) {
 }
 
 std::string start_up_table(const std::vector<Subject>& subjects) {
-    std::vector<const Subject*> shown;
-    for (const Subject& s : subjects) shown.push_back(&s);
     std::vector<std::string> titles, separator;
-    for (const Subject* s : shown) {
-        titles.push_back(s->title);
+    for (const Subject& s : subjects) {
+        titles.push_back(s.title);
         separator.push_back("---");
     }
     std::string text = row("", titles) + row("---", separator);
+    // A program that could not be run shows why in every row.
     auto cells = [&](auto&& cell_of) {
         std::vector<std::string> list;
-        for (const Subject* s : shown) {
-            list.push_back(s->available ? cell_of(*s) : (s->missing_reason.empty() ? "–" : s->missing_reason));
-        }
+        for (const Subject& s : subjects) list.push_back(s.available ? cell_of(s) : s.missing_reason);
         return list;
     };
     const Subject& floor = subjects.front();
@@ -107,8 +104,8 @@ std::string start_up_table(const std::vector<Subject>& subjects) {
                                                      : std::to_string(s.calls_to_first_wait);
                 }));
     text += row("system calls for a page change (R, Enter)", cells([](const Subject& s) {
-                    if (!s.page_change_measured || s.calls_for_page_change < 0) return std::string("–");
-                    return std::to_string(s.calls_for_page_change);
+                    return s.calls_for_page_change < 0 ? std::string("–")
+                                                       : std::to_string(s.calls_for_page_change);
                 }));
     text += row("heap allocations in a whole run", cells([](const Subject& s) {
                     return heap_cell(s.heap_allocations, s.heap_bytes);

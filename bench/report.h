@@ -22,7 +22,6 @@ struct Subject {
     int differing_screens = 0;  // complete, but other bytes than the reference
     int calls_to_first_wait = -1;
     int calls_for_page_change = -1;  // -1: not measured for this program
-    bool page_change_measured = false;
     long heap_allocations = -1;
     long heap_bytes = -1;
     // A run that creates its files (termset in a kit without CONFIG.SYS
