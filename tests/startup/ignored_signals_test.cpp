@@ -59,6 +59,11 @@ bool ignores(pid_t pid, int signal_number) {
 }
 
 TEST(IgnoredByTheStarterAtStartUp, SignalsSentAllThroughTheStartUpAreIgnored) {
+#ifdef __SANITIZE_ADDRESS__
+    // A start-up under the sanitizers takes a hundred times as long and
+    // tells nothing more about the race: the plain build tries it.
+    GTEST_SKIP();
+#endif
     int ended_by_signal = 0;
     for (int attempt = 0; attempt < 1000; ++attempt) {
         RunOptions options;
