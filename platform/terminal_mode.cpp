@@ -9,7 +9,6 @@
 
 namespace {
 
-struct termios original_settings;
 int erase_char = -1;
 bool settings_saved = false;
 // Set only after the original settings are saved; cleared by the one
@@ -81,6 +80,7 @@ void put_back_original_settings(bool for_good) {
 bool terminal_settings_save() {
     if (raw_active) return false;
     // The query fails on anything but a terminal: it is the test for one.
+    struct termios original_settings;
     if (tcgetattr(STDIN_FILENO, &original_settings) != 0) return false;
     const cc_t erase = original_settings.c_cc[VERASE];
     erase_char = erase == _POSIX_VDISABLE ? -1 : erase;
