@@ -382,14 +382,18 @@ int run_bench(const Options& options) {
         count_fresh_kit_heap(termset, valgrind, scratch + "/fresh-kit", logs + "/valgrind-fresh.log");
     }
 
-    // CONFIG.SYS: a complete file of 4 KB (only checked), then files that
+    // CONFIG.SYS: complete files (only checked), the small one of the
+    // start-up runs first as the measure of the others; then files that
     // lack both settings (checked, backed up and extended).
     struct Size {
-        const char* title;
+        std::string title;
         size_t bytes;
         bool complete;
     };
-    const Size sizes[] = {{"complete 4 KB (check only)", 4096, true},
+    const Size sizes[] = {{"complete, " + std::to_string(config_sys_text(0, true).size()) +
+                               " bytes (check only)",
+                           0, true},
+                          {"complete 4 KB (check only)", 4096, true},
                           {"4 KB", 4096, false},
                           {"64 KB", 65536, false},
                           {"1 MB", 1048576, false}};
@@ -453,7 +457,8 @@ int run_bench(const Options& options) {
         "Heap: " + tool_version(valgrind, "--version") +
             ", total heap usage of a whole run (first screen, then the keys that end it); "
             "termset also in a kit of only its catalog and \\ANSI.SYS, through a pipe",
-        "CONFIG.SYS: whole termset runs with keys from a file and output to /dev/null, " +
+        "CONFIG.SYS: whole termset runs (the PC build, catalog of " +
+            std::to_string(CATALOG_ENTRIES) + " entries) with keys from a file and output to /dev/null, " +
             std::to_string(options.config_rounds) + (options.config_rounds == 1 ? " round" : " rounds") +
             "; the incomplete files lack DEVICE=ANSI.SYS and FILES, so each run "
             "checks, backs up and extends them (restored between runs, not timed)",

@@ -133,7 +133,7 @@ std::string config_table(const std::vector<ConfigCase>& cases) {
     }
     return row("", titles) + row("---", separator) +
            row("whole termset run, median (min…max)", times) +
-           row("time over the complete file's", ratios);
+           row("time over the small complete file's", ratios);
 }
 
 }  // namespace
