@@ -63,7 +63,18 @@ test-sanitize: build-sanitize
 # --- Benchmark, fuzzing, memory checks ---------------------------------------------
 # (their targets go here, each in a block of its own)
 
+# Benchmark: `make bench` (a Release build of its own)
+BENCH_DIR := build-bench
+BENCH_ARGS ?=
+
+.PHONY: bench
+bench: prerequisites
+	sh bench/setup.sh
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target brevandor_bench
+	$(BENCH_DIR)/bin/brevandor_bench --report $(BENCH_DIR)/bench-report.md $(BENCH_ARGS)
+
 # --- Clean-up --------------------------------------------------------------------------------
 .PHONY: clean
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR)

@@ -3,20 +3,24 @@
 #include "platform/host_console.h"
 #include "platform/host_dos.h"
 
-const HostOps& host_posix() {
-    static const HostOps ops = {
-        host_console_write,
-        host_console_read,
-        host_terminate,
-        host_dos_call,
-    };
-    return ops;
-}
+namespace {
 
-HostOps& host() {
-    static HostOps current = host_posix();
-    return current;
-}
+// Both tables are filled in by the compiler: nothing runs to set them up
+// and no first use has to be guarded.
+constexpr HostOps posix_ops = {
+    host_console_write,
+    host_console_read,
+    host_terminate,
+    host_dos_call,
+};
+
+constinit HostOps current_ops = posix_ops;
+
+}  // namespace
+
+const HostOps& host_posix() { return posix_ops; }
+
+HostOps& host() { return current_ops; }
 
 void host_start() {
     host_console_start();

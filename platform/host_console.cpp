@@ -51,7 +51,8 @@ void host_console_start() {
         console_output_set_rendering(console_locale_is_utf8() ? CONSOLE_GLYPHS_UTF8
                                                                : CONSOLE_GLYPHS_ASCII);
     }
-    if (!isatty(STDIN_FILENO)) return;
+    // Asking for the terminal's settings also tells whether there is one.
+    if (!terminal_settings_save()) return;
     // The handlers come first: a signal that arrives just after the switch
     // must already find the way back to the original settings.
     console_signals_install();

@@ -2,8 +2,12 @@
 // that it had when the program started.
 #pragma once
 
-// When standard input is a terminal, saves its settings and switches it
-// to raw mode. Returns true when the switch was made.
+// When standard input is a terminal, saves its settings (the one query
+// also tells whether it is a terminal) and returns true; otherwise false.
+bool terminal_settings_save();
+
+// Switches the terminal to raw mode, from the settings saved before (saved
+// now when they were not). Returns true when the switch was made.
 bool terminal_raw_enable();
 
 // Puts the saved settings back, once; later calls do nothing. Safe to call

@@ -1,0 +1,159 @@
+#include "report.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+std::string format(const char* pattern, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::string signed_ms(double value) { return format(value < 0 ? "%.2f ms" : "+%.2f ms", value); }
+
+std::string with_commas(long value) {
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
+    return digits;
+}
+
+std::vector<double> all_of(const std::vector<std::vector<double>>& passes) {
+    std::vector<double> values;
+    for (const auto& pass : passes) values.insert(values.end(), pass.begin(), pass.end());
+    return values;
+}
+
+std::string row(const std::string& label, const std::vector<std::string>& cells) {
+    std::string text = "| " + label;
+    for (const std::string& cell : cells) text += " | " + cell;
+    return text + " |\n";
+}
+
+std::string first_screen_cell(const Subject& s) {
+    const Spread all = spread_of(all_of(s.first_screen_ms));
+    if (all.median < 0) return "–";
+    std::string cell = format("%.2f ms", all.median) + " (" + format("%.2f", all.min) + "…" +
+                       format("%.2f", all.max) + ")";
+    if (s.failed_runs > 0) cell += ", " + std::to_string(s.failed_runs) + " runs failed";
+    if (s.differing_screens > 0) {
+        cell += ", " + std::to_string(s.differing_screens) + " screens differed";
+    }
+    return cell;
+}
+
+// The overhead of the median over the floor's median, and the range of the
+// same difference pass by pass.
+std::string overhead_cell(const Subject& s, const Subject& floor) {
+    const double median = spread_of(all_of(s.first_screen_ms)).median;
+    const double floor_median = spread_of(all_of(floor.first_screen_ms)).median;
+    if (median < 0 || floor_median < 0) return "–";
+    std::string cell = signed_ms(median - floor_median);
+    const size_t passes = std::min(s.first_screen_ms.size(), floor.first_screen_ms.size());
+    if (passes > 1) {
+        std::vector<double> by_pass;
+        for (size_t p = 0; p < passes; ++p) {
+            by_pass.push_back(spread_of(s.first_screen_ms[p]).median -
+                              spread_of(floor.first_screen_ms[p]).median);
+        }
+        const auto [low, high] = std::minmax_element(by_pass.begin(), by_pass.end());
+        cell += " (passes " + format(*low < 0 ? "%.2f" : "+%.2f", *low) + "…" +
+                format(*high < 0 ? "%.2f" : "+%.2f", *high) + ")";
+    }
+    return cell;
+}
+
+std::string heap_cell(long allocations, long bytes) {
+    if (allocations < 0) return "–";
+    std::string cell = with_commas(allocations);
+    if (allocations > 0) cell += " (" + with_commas(bytes) + " bytes)";
+    return cell;
+}
+
+std::string libraries_cell(const Subject& s) {
+    if (!s.libraries_known) return "–";
+    if (s.libraries.size() > 3) return std::to_string(s.libraries.size());
+    std::string cell;
+    for (const std::string& library : s.libraries) {
+        std::string name = library.substr(0, library.find(".so"));
+        cell += (cell.empty() ? "" : ", ") + name;
+    }
+    return cell.empty() ? "none" : cell;
+}
+
+std::string start_up_table(const std::vector<Subject>& subjects) {
+    std::vector<std::string> titles, separator;
+    for (const Subject& s : subjects) {
+        titles.push_back(s.title);
+        separator.push_back("---");
+    }
+    std::string text = row("", titles) + row("---", separator);
+    // A program that could not be run shows why in every row.
+    auto cells = [&](auto&& cell_of) {
+        std::vector<std::string> list;
+        for (const Subject& s : subjects) list.push_back(s.available ? cell_of(s) : s.missing_reason);
+        return list;
+    };
+    const Subject& floor = subjects.front();
+    text += row("spawn → complete first screen, median (min…max)", cells(first_screen_cell));
+    text += row("over the floor, median (pass medians)",
+                cells([&](const Subject& s) { return overhead_cell(s, floor); }));
+    text += row("system calls to the first wait for a key", cells([](const Subject& s) {
+                    return s.calls_to_first_wait < 0 ? std::string("–")
+                                                     : std::to_string(s.calls_to_first_wait);
+                }));
+    text += row("system calls for a page change (R, Enter)", cells([](const Subject& s) {
+                    return s.calls_for_page_change < 0 ? std::string("–")
+                                                       : std::to_string(s.calls_for_page_change);
+                }));
+    text += row("heap allocations in a whole run", cells([](const Subject& s) {
+                    return heap_cell(s.heap_allocations, s.heap_bytes);
+                }));
+    text += row("heap allocations in a run that creates its files", cells([](const Subject& s) {
+                    return heap_cell(s.fresh_heap_allocations, s.fresh_heap_bytes);
+                }));
+    text += row("shared libraries", cells(libraries_cell));
+    return text;
+}
+
+std::string config_table(const std::vector<ConfigCase>& cases) {
+    std::vector<std::string> titles, separator, times, ratios;
+    const double base = cases.empty() ? -1 : spread_of(cases.front().run_ms).median;
+    for (const ConfigCase& c : cases) {
+        titles.push_back(c.title);
+        separator.push_back("---");
+        const Spread s = spread_of(c.run_ms);
+        std::string cell = s.median < 0 ? "–"
+                                        : format("%.1f ms", s.median) + " (" + format("%.1f", s.min) +
+                                              "…" + format("%.1f", s.max) + ")";
+        if (c.unexpected_runs > 0) cell += ", " + std::to_string(c.unexpected_runs) + " runs failed";
+        times.push_back(cell);
+        ratios.push_back(s.median < 0 || base <= 0 ? "–" : format("%.1f×", s.median / base));
+    }
+    return row("", titles) + row("---", separator) +
+           row("whole termset run, median (min…max)", times) +
+           row("time over the small complete file's", ratios);
+}
+
+}  // namespace
+
+Spread spread_of(std::vector<double> values) {
+    Spread s;
+    if (values.empty()) return s;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    s.median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    s.min = values.front();
+    s.max = values.back();
+    return s;
+}
+
+std::string report(const RunDescription& description, const std::vector<Subject>& subjects,
+                   const std::vector<ConfigCase>& config_cases) {
+    std::string text;
+    for (const std::string& line : description.lines) text += "- " + line + "\n";
+    text += "\n" + start_up_table(subjects);
+    if (!config_cases.empty()) text += "\n" + config_table(config_cases);
+    return text;
+}
