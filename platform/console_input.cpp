@@ -41,8 +41,6 @@ int read_one_byte() {
     }
 }
 
-int source_read(void*, int timeout_ms) { return console_input_byte(timeout_ms); }
-
 }  // namespace
 
 int console_input_byte(int timeout_ms) {
@@ -50,8 +48,6 @@ int console_input_byte(int timeout_ms) {
     if (timeout_ms >= 0 && !wait_readable(timeout_ms)) return KEY_BYTE_NONE;
     return read_one_byte();
 }
-
-KeyByteSource console_input_source() { return {source_read, nullptr}; }
 
 int escape_delay_from(const char* escape_delay) {
     constexpr int LONGEST_MS = 10000;

@@ -8,9 +8,6 @@
 // negative and no byte came within it. Interrupted waits are resumed.
 int console_input_byte(int timeout_ms);
 
-// console_input_byte as the translator's byte source.
-KeyByteSource console_input_source();
-
 // The silence that tells a lone Escape from the start of a key's sequence:
 // the milliseconds in escape_delay when it is a whole number from 0 to
 // 10000 (as ESCDELAY is given to curses programs), else

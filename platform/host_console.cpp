@@ -28,13 +28,30 @@ void restore_at_exit() {
     terminal_raw_disable();
 }
 
+bool terminal_keys_looked_up = false;
+
 // The keys of $TERM's terminfo entry come before the built-in sequences.
 void load_terminal_keys() {
+    terminal_keys_looked_up = true;
     if (terminal_keys_load(std::getenv("TERM"), terminfo_places_from_environment(),
                            terminal_keys)) {
         key_translator_use_table(translator, &terminal_keys);
     }
 }
+
+// Every key string of a terminal begins with a control byte or DEL: the
+// entry is read when the first such byte comes, before the translator
+// looks at it. Typed text and Enter alone never need it, and the start-up
+// stays as short as the first screen allows.
+bool may_begin_key_string(int byte) { return (byte < 0x20 && byte != '\r') || byte >= 0x7F; }
+
+int read_key_byte(void*, int timeout_ms) {
+    const int byte = console_input_byte(timeout_ms);
+    if (!terminal_keys_looked_up && byte >= 0 && may_begin_key_string(byte)) load_terminal_keys();
+    return byte;
+}
+
+constexpr KeyByteSource key_bytes = {read_key_byte, nullptr};
 
 }  // namespace
 
@@ -59,7 +76,6 @@ void host_console_start() {
     if (!terminal_raw_enable()) return;
     key_translator_init(translator, terminal_erase_char());
     key_translator_set_gap(translator, console_escape_delay_ms());
-    load_terminal_keys();
     translating = true;
 }
 
@@ -68,7 +84,7 @@ void host_console_write(unsigned char byte) { console_output_put(byte); }
 int host_console_read() {
     // Whatever the program said is on the screen while it waits.
     console_output_flush();
-    const int key = translating ? key_translator_next(translator, console_input_source())
+    const int key = translating ? key_translator_next(translator, key_bytes)
                                 : console_input_byte(-1);
     return key == KEY_BYTE_END ? HOST_END_OF_INPUT : key;
 }
