@@ -15,6 +15,24 @@ DosJournalFile dos_journal_files[DOS_JOURNAL_FILE_COUNT];
 
 namespace {
 
+constexpr int UNSYNCED_DIRECTORY_COUNT = 4;
+
+// A file path in each directory whose flush was left for later.
+struct UnsyncedDirectory {
+    bool used;
+    char path[DOS_HOST_PATH_SIZE];
+};
+
+UnsyncedDirectory unsynced[UNSYNCED_DIRECTORY_COUNT];
+
+bool same_directory(const char* a, const char* b) {
+    const char* slash_a = std::strrchr(a, '/');
+    const char* slash_b = std::strrchr(b, '/');
+    const size_t length_a = slash_a == nullptr ? 0 : static_cast<size_t>(slash_a - a);
+    const size_t length_b = slash_b == nullptr ? 0 : static_cast<size_t>(slash_b - b);
+    return length_a == length_b && std::strncmp(a, b, length_a) == 0;
+}
+
 // A change saves the committed bytes from the block it begins in up to this
 // many bytes further (or its end, or the file's), so that a run of small
 // writes costs one journal record and one flush.
@@ -70,7 +88,7 @@ int start_journal(DosJournalFile& f, int fd) {
                                                     (info.st_mode & 0666) | 0600);
     if (journal_fd < 0) return errno;
     unsigned char header[DOS_JOURNAL_HEADER_SIZE];
-    dos_journal_put_header(header, DOS_JOURNAL_CHANGED, info.st_size);
+    dos_journal_put_header(header, info.st_size);
     size_t done = 0;
     int error = posix_write_at(journal_fd, header, sizeof header, 0, &done);
     if (error == 0 && done < sizeof header) error = ENOSPC;
@@ -156,7 +174,7 @@ int sync_journal(DosJournalFile& f) {
         f.journal_synced = true;
     }
     if (!f.journal_named) {
-        if (const int error = posix_sync_parent(f.path)) return error;
+        if (const int error = dos_journal_sync_directory(f.path)) return error;
         f.journal_named = true;
     }
     return 0;
@@ -164,9 +182,10 @@ int sync_journal(DosJournalFile& f) {
 
 // Removes what would undo the committed change.
 int remove_undo(const DosJournalFile& f) {
-    const char* suffix = f.undo == DosUndo::RESTORE_ORIGINAL ? DOS_ORIGINAL_SUFFIX : DOS_JOURNAL_SUFFIX;
     char companion[DOS_COMPANION_PATH_SIZE];
-    if (!dos_journal_companion(f.path, suffix, companion, sizeof companion)) return ENAMETOOLONG;
+    if (!dos_journal_companion(f.path, dos_undo_suffix(f.undo), companion, sizeof companion)) {
+        return ENAMETOOLONG;
+    }
     return unlink_existing(companion);
 }
 
@@ -181,9 +200,7 @@ void dos_journal_rollback(int file) {
     }
     dos_blocks_forget_file(f.device, f.inode);
     char companion[DOS_COMPANION_PATH_SIZE];
-    const bool original = f.undo == DosUndo::RESTORE_ORIGINAL;
-    int error = dos_journal_companion(f.path, original ? DOS_ORIGINAL_SUFFIX : DOS_JOURNAL_SUFFIX,
-                                      companion, sizeof companion)
+    int error = dos_journal_companion(f.path, dos_undo_suffix(f.undo), companion, sizeof companion)
                     ? 0
                     : ENAMETOOLONG;
     if (error == 0) {
@@ -203,7 +220,7 @@ void dos_journal_rollback(int file) {
             break;
         }
     }
-    if (error == 0) (void)posix_sync_parent(f.path);
+    if (error == 0) dos_journal_sync_directory_later(f.path);
     // A file removed or put back from aside is another file now; one that
     // could not be put back is left to the next start.
     if (error != 0 || f.undo != DosUndo::RESTORE_BYTES) let_go_of_handles(file);
@@ -220,6 +237,14 @@ void dos_journal_forget(dev_t device, ino_t inode) {
         let_go_of_handles(i);
         clear_change(f);
         dos_journal_release_if_idle(i);
+    }
+}
+
+const char* dos_undo_suffix(DosUndo undo) {
+    switch (undo) {
+    case DosUndo::REMOVE: return DOS_NEW_FILE_SUFFIX;
+    case DosUndo::RESTORE_ORIGINAL: return DOS_ORIGINAL_SUFFIX;
+    default: return DOS_JOURNAL_SUFFIX;
     }
 }
 
@@ -332,17 +357,16 @@ int dos_journal_commit(int file) {
     int error = fd < 0 ? errno : 0;
     if (error == 0 && posix_calls.fsync(fd) != 0) error = errno;
     if (own_fd && fd >= 0) posix_calls.close(fd);
-    // A name that appeared must stay before what could remove it goes.
-    if (error == 0 && f.undo != DosUndo::RESTORE_BYTES) error = posix_sync_parent(f.path);
+    // The data are on the device before what would undo them goes.
     if (error == 0) error = remove_undo(f);
     if (error != 0) {
         f.failed = true;
         return error;
     }
     clear_change(f);
-    error = posix_sync_parent(f.path);
+    dos_journal_sync_directory_later(f.path);
     dos_journal_release_if_idle(file);
-    return error;
+    return 0;
 }
 
 void dos_journal_commit_all() {
@@ -350,6 +374,7 @@ void dos_journal_commit_all() {
         const DosJournalFile& f = dos_journal_files[i];
         if (f.used && f.undo != DosUndo::NOTHING && !f.failed) (void)dos_journal_commit(i);
     }
+    dos_journal_sync_directories_now();
 }
 
 void dos_journal_rollback_all() {
@@ -366,5 +391,38 @@ void dos_journal_end() {
         close_journal(f);
         f.used = false;
     }
+    dos_journal_sync_directories_now();
     dos_journal_forget_directories();
+}
+
+int dos_journal_sync_directory(const char* path) {
+    const int error = posix_sync_parent(path);
+    if (error != 0) return error;
+    for (UnsyncedDirectory& d : unsynced) {
+        if (d.used && same_directory(d.path, path)) d.used = false;
+    }
+    return 0;
+}
+
+void dos_journal_sync_directory_later(const char* path) {
+    UnsyncedDirectory* free_slot = nullptr;
+    for (UnsyncedDirectory& d : unsynced) {
+        if (d.used && same_directory(d.path, path)) return;
+        if (!d.used && free_slot == nullptr) free_slot = &d;
+    }
+    const size_t length = std::strlen(path);
+    if (free_slot == nullptr || length >= sizeof free_slot->path) {
+        (void)posix_sync_parent(path);
+        return;
+    }
+    std::memcpy(free_slot->path, path, length + 1);
+    free_slot->used = true;
+}
+
+void dos_journal_sync_directories_now() {
+    for (UnsyncedDirectory& d : unsynced) {
+        if (!d.used) continue;
+        d.used = false;
+        (void)posix_sync_parent(d.path);
+    }
 }

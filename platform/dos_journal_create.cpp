@@ -46,27 +46,22 @@ int dos_journal_create_new(const char* path, bool read_only, int* fd_out, int* f
     const int file = dos_journal_new_entry(path);
     if (file < 0) return EMFILE;
     DosJournalFile& f = dos_journal_files[file];
-    char journal[DOS_COMPANION_PATH_SIZE];
-    if (!dos_journal_companion(path, DOS_JOURNAL_SUFFIX, journal, sizeof journal)) {
+    // NAME+new, empty: its name alone says that the file did not exist.
+    char marker[DOS_COMPANION_PATH_SIZE];
+    if (!dos_journal_companion(path, DOS_NEW_FILE_SUFFIX, marker, sizeof marker)) {
         dos_journal_release_if_idle(file);
         return ENAMETOOLONG;
     }
-    const int journal_fd = posix_open_above_console(journal, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0644);
-    if (journal_fd < 0) {
+    const int marker_fd = posix_open_above_console(marker, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0644);
+    if (marker_fd < 0) {
         const int error = errno;
         dos_journal_release_if_idle(file);
         return error;
     }
-    f.journal_fd = journal_fd;
+    posix_calls.close(marker_fd);
     f.undo = DosUndo::REMOVE;
 
-    unsigned char header[DOS_JOURNAL_HEADER_SIZE];
-    dos_journal_put_header(header, DOS_JOURNAL_NEW_FILE, 0);
-    size_t done = 0;
-    int error = posix_write_at(journal_fd, header, sizeof header, 0, &done);
-    if (error == 0 && done < sizeof header) error = ENOSPC;
-    if (error == 0 && posix_calls.fsync(journal_fd) != 0) error = errno;
-    if (error == 0) error = posix_sync_parent(path);
+    int error = dos_journal_sync_directory(path);
     int fd = -1;
     if (error == 0) {
         fd = posix_open_above_console(path, NEW_FILE_FLAGS, read_only ? 0444 : 0666);
@@ -85,7 +80,7 @@ int dos_journal_create_new(const char* path, bool read_only, int* fd_out, int* f
             posix_calls.close(fd);
             posix_calls.unlink(path);
         }
-        posix_calls.unlink(journal);
+        posix_calls.unlink(marker);
         f.undo = DosUndo::NOTHING;
         dos_journal_release_if_idle(file);
         return error;

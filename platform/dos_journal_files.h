@@ -11,7 +11,7 @@
 // How a file's change since the last commit point is undone.
 enum class DosUndo : uint8_t {
     NOTHING,           // no change: the file is as committed
-    REMOVE,            // the file did not exist (its journal says so)
+    REMOVE,            // the file did not exist (NAME+new says so)
     RESTORE_BYTES,     // its journal holds the committed length and bytes
     RESTORE_ORIGINAL,  // the committed file is set aside as NAME+original
 };
@@ -35,7 +35,7 @@ struct DosJournalFile {
     bool journal_named;      // the directory holding the journal's name was flushed
     dev_t device;
     ino_t inode;
-    int journal_fd;          // open for reading and writing, or -1
+    int journal_fd;          // RESTORE_BYTES: open for reading and writing, else -1
     int64_t committed_length;
     int64_t journal_end;     // where the next record goes
     int saved_count;         // ranges of committed bytes in the journal, sorted
@@ -45,6 +45,8 @@ struct DosJournalFile {
 
 extern DosJournalFile dos_journal_files[DOS_JOURNAL_FILE_COUNT];
 
+// The suffix of the file beside a data file that undoes a change of this kind.
+const char* dos_undo_suffix(DosUndo undo);
 // A free entry for the file at path, all else cleared; -1 when none is free.
 int dos_journal_new_entry(const char* path);
 // Frees the entry once no handle holds it and nothing is to be undone.
@@ -58,3 +60,14 @@ bool dos_journal_any_pending();
 int dos_journal_replay(int journal_fd, const char* path);
 // Forgets the directories already put back (the end of the program).
 void dos_journal_forget_directories();
+
+// Flushes the directory that holds path; this also flushes a change of names
+// there that was left for later. 0 or errno.
+int dos_journal_sync_directory(const char* path);
+// The names in path's directory changed at a commit or a rollback: the
+// directory is flushed at the next commit point, or sooner with another
+// flush of it. Until then a power loss could only bring back what the last
+// prompt showed.
+void dos_journal_sync_directory_later(const char* path);
+// Flushes every directory left for later.
+void dos_journal_sync_directories_now();

@@ -32,18 +32,19 @@ bool ends_with(const char* name, size_t length, const char* suffix) {
 
 }  // namespace
 
-void dos_journal_put_header(unsigned char* header, unsigned char kind, int64_t length) {
-    header[0] = 'B';
-    header[1] = 'R';
-    header[2] = 'J';
-    header[3] = kind;
+namespace {
+
+constexpr unsigned char JOURNAL_START[] = {'B', 'R', 'J', 'C'};
+
+}  // namespace
+
+void dos_journal_put_header(unsigned char* header, int64_t length) {
+    std::memcpy(header, JOURNAL_START, sizeof JOURNAL_START);
     put_number(header + 4, static_cast<uint64_t>(length), 8);
 }
 
-bool dos_journal_get_header(const unsigned char* header, unsigned char* kind, int64_t* length) {
-    if (header[0] != 'B' || header[1] != 'R' || header[2] != 'J') return false;
-    if (header[3] != DOS_JOURNAL_NEW_FILE && header[3] != DOS_JOURNAL_CHANGED) return false;
-    *kind = header[3];
+bool dos_journal_get_header(const unsigned char* header, int64_t* length) {
+    if (std::memcmp(header, JOURNAL_START, sizeof JOURNAL_START) != 0) return false;
     *length = static_cast<int64_t>(get_number(header + 4, 8));
     return *length >= 0;
 }
@@ -74,7 +75,8 @@ uint32_t dos_journal_check(int64_t offset, uint32_t length) {
 
 bool dos_journal_reserved_name(const char* name) {
     const size_t length = std::strlen(name);
-    return ends_with(name, length, DOS_JOURNAL_SUFFIX) || ends_with(name, length, DOS_ORIGINAL_SUFFIX);
+    return ends_with(name, length, DOS_NEW_FILE_SUFFIX) || ends_with(name, length, DOS_JOURNAL_SUFFIX) ||
+           ends_with(name, length, DOS_ORIGINAL_SUFFIX);
 }
 
 bool dos_journal_companion(const char* path, const char* suffix, char* out, size_t size) {

@@ -2,17 +2,17 @@
 // and the layout of a journal.
 //
 // Beside a data file NAME there may be, while a change to it is not yet
-// committed:
-//   NAME+journal   how to undo the change: either "the file did not exist",
-//                  or the file's committed length and the committed bytes of
+// committed, one of:
+//   NAME+new       an empty file: NAME did not exist at the last commit point;
+//   NAME+journal   the file's committed length and the committed bytes of
 //                  every range the change overwrites or cuts away;
 //   NAME+original  the committed file itself, set aside when a create made
 //                  NAME afresh.
-// A DOS name never ends in either suffix (the host refuses such names), so
-// these files are never taken for data files. The next start puts every
-// data file back from what it finds beside it.
+// A DOS name never ends in one of these suffixes (the host refuses such
+// names), so these files are never taken for data files. The next start
+// puts every data file back from what it finds beside it.
 //
-// A journal is a 12-byte header ('B', 'R', 'J', kind, the committed length
+// A journal is a 12-byte header ('B', 'R', 'J', 'C', the committed length
 // as 8 bytes, least significant first) followed by records: the offset (8
 // bytes), the length (4 bytes, at most DOS_JOURNAL_RECORD_MAX) and a check
 // (4 bytes) of the committed bytes that follow. A journal shorter than its
@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 
+constexpr char DOS_NEW_FILE_SUFFIX[] = "+new";
 constexpr char DOS_JOURNAL_SUFFIX[] = "+journal";
 constexpr char DOS_ORIGINAL_SUFFIX[] = "+original";
 
@@ -32,18 +33,13 @@ constexpr size_t DOS_JOURNAL_HEADER_SIZE = 12;
 constexpr size_t DOS_JOURNAL_RECORD_HEADER_SIZE = 16;
 constexpr uint32_t DOS_JOURNAL_RECORD_MAX = 65536;
 
-enum : unsigned char {
-    DOS_JOURNAL_NEW_FILE = 'N',   // the file did not exist: undoing removes it
-    DOS_JOURNAL_CHANGED = 'C',    // records of committed bytes, then the length
-};
-
 // Room for one record with its header; shared by the journal's writer and
 // its reader, which never run at once.
 extern unsigned char dos_journal_buffer[DOS_JOURNAL_RECORD_HEADER_SIZE + DOS_JOURNAL_RECORD_MAX];
 
-void dos_journal_put_header(unsigned char* header, unsigned char kind, int64_t length);
+void dos_journal_put_header(unsigned char* header, int64_t length);
 // False when the header is not a complete journal header.
-bool dos_journal_get_header(const unsigned char* header, unsigned char* kind, int64_t* length);
+bool dos_journal_get_header(const unsigned char* header, int64_t* length);
 
 // Fills the record header in front of the length bytes at
 // dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE.

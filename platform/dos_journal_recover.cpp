@@ -47,32 +47,50 @@ bool in_use_here(const char* path) {
     return dos_journal_pending(info.st_dev, info.st_ino) >= 0;
 }
 
+// The suffix of the host's own name that ends name, or nullptr; in the case
+// the host writes it, as only the host makes these names.
+const char* companion_suffix(const char* name, size_t length) {
+    const char* const suffixes[] = {DOS_NEW_FILE_SUFFIX, DOS_JOURNAL_SUFFIX, DOS_ORIGINAL_SUFFIX};
+    for (const char* suffix : suffixes) {
+        const size_t suffix_length = std::strlen(suffix);
+        if (length > suffix_length && std::strcmp(name + length - suffix_length, suffix) == 0) return suffix;
+    }
+    return nullptr;
+}
+
+int unlink_existing(const char* path) {
+    return posix_calls.unlink(path) == 0 || errno == ENOENT ? 0 : errno;
+}
+
 int put_back_from_journal(const char* journal, const char* path) {
     const int fd = posix_open_above_console(journal, O_RDONLY | O_NOCTTY, 0);
     if (fd < 0) return errno == ENOENT ? 0 : errno;
     const int error = dos_journal_replay(fd, path);
     posix_calls.close(fd);
-    if (error != 0) return error;
-    return posix_calls.unlink(journal) == 0 || errno == ENOENT ? 0 : errno;
+    return error != 0 ? error : unlink_existing(journal);
 }
 
-int put_back_original(const char* original, const char* path) {
-    return posix_calls.rename(original, path) == 0 || errno == ENOENT ? 0 : errno;
-}
-
-// companion is a host path ending in one of the suffixes.
+// companion is a host path that ends in one of the host's suffixes: the
+// data file beside it is put back as it was committed.
 int put_back(const char* companion, bool* changed) {
-    char path[DOS_COMPANION_PATH_SIZE];
     const size_t length = std::strlen(companion);
-    const bool journal = length >= sizeof DOS_JOURNAL_SUFFIX - 1 &&
-                         std::strcmp(companion + length - (sizeof DOS_JOURNAL_SUFFIX - 1),
-                                     DOS_JOURNAL_SUFFIX) == 0;
-    const size_t suffix = journal ? sizeof DOS_JOURNAL_SUFFIX - 1 : sizeof DOS_ORIGINAL_SUFFIX - 1;
-    if (length < suffix || length >= sizeof path) return 0;
-    std::memcpy(path, companion, length - suffix);
-    path[length - suffix] = '\0';
+    const char* suffix = companion_suffix(companion, length);
+    if (suffix == nullptr) return 0;
+    char path[DOS_COMPANION_PATH_SIZE];
+    const size_t path_length = length - std::strlen(suffix);
+    if (path_length >= sizeof path) return 0;
+    std::memcpy(path, companion, path_length);
+    path[path_length] = '\0';
     if (in_use_here(path)) return 0;
-    const int error = journal ? put_back_from_journal(companion, path) : put_back_original(companion, path);
+    int error = 0;
+    if (suffix == DOS_NEW_FILE_SUFFIX) {
+        error = unlink_existing(path);
+        if (error == 0) error = unlink_existing(companion);
+    } else if (suffix == DOS_JOURNAL_SUFFIX) {
+        error = put_back_from_journal(companion, path);
+    } else {
+        error = posix_calls.rename(companion, path) == 0 || errno == ENOENT ? 0 : errno;
+    }
     if (error == 0) *changed = true;
     return error;
 }
@@ -85,14 +103,8 @@ struct Sweep {
 
 bool visit(const char* name, void* context) {
     auto& sweep = *static_cast<Sweep*>(context);
-    // Only names the host makes itself, with their suffix in its own case.
     const size_t length = std::strlen(name);
-    const bool ours =
-        (length > sizeof DOS_JOURNAL_SUFFIX - 1 &&
-         std::strcmp(name + length - (sizeof DOS_JOURNAL_SUFFIX - 1), DOS_JOURNAL_SUFFIX) == 0) ||
-        (length > sizeof DOS_ORIGINAL_SUFFIX - 1 &&
-         std::strcmp(name + length - (sizeof DOS_ORIGINAL_SUFFIX - 1), DOS_ORIGINAL_SUFFIX) == 0);
-    if (!ours) return true;
+    if (companion_suffix(name, length) == nullptr) return true;
     char companion[DOS_COMPANION_PATH_SIZE];
     const size_t directory_length = std::strlen(sweep.directory);
     if (directory_length + 1 + length + 1 > sizeof companion) return true;
@@ -106,7 +118,7 @@ bool visit(const char* name, void* context) {
 // A directory that may be searched but not read: only the named file's
 // companions can be looked for.
 int put_back_named(const char* path, bool* changed) {
-    const char* const suffixes[] = {DOS_JOURNAL_SUFFIX, DOS_ORIGINAL_SUFFIX};
+    const char* const suffixes[] = {DOS_NEW_FILE_SUFFIX, DOS_JOURNAL_SUFFIX, DOS_ORIGINAL_SUFFIX};
     for (const char* suffix : suffixes) {
         char companion[DOS_COMPANION_PATH_SIZE];
         if (!dos_journal_companion(path, suffix, companion, sizeof companion)) continue;
@@ -126,12 +138,8 @@ int dos_journal_replay(int journal_fd, const char* path) {
     unsigned char header[DOS_JOURNAL_HEADER_SIZE];
     size_t got = 0;
     if (const int error = posix_read_at(journal_fd, header, sizeof header, 0, &got)) return error;
-    unsigned char kind = 0;
     int64_t length = 0;
-    if (got < sizeof header || !dos_journal_get_header(header, &kind, &length)) return 0;
-    if (kind == DOS_JOURNAL_NEW_FILE) {
-        return posix_calls.unlink(path) == 0 || errno == ENOENT ? 0 : errno;
-    }
+    if (got < sizeof header || !dos_journal_get_header(header, &length)) return 0;
     const int fd = posix_open_above_console(path, O_WRONLY | O_NOCTTY, 0);
     if (fd < 0) return errno == ENOENT ? 0 : errno;
     int error = 0;

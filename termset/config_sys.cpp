@@ -57,9 +57,14 @@ void flush_backup(BackupBlock& backup) {
 }
 
 void add_to_backup(BackupBlock& backup, const char* bytes, uint16_t length) {
-    for (uint16_t i = 0; i < length; ++i) {
+    while (length > 0) {
         if (backup.count == CONFIG_BLOCK_SIZE) flush_backup(backup);
-        backup.bytes[backup.count++] = static_cast<unsigned char>(bytes[i]);
+        const auto room = static_cast<uint16_t>(CONFIG_BLOCK_SIZE - backup.count);
+        const uint16_t n = length < room ? length : room;
+        mem_move(bytes, backup.bytes + backup.count, n);
+        backup.count = static_cast<uint16_t>(backup.count + n);
+        bytes += n;
+        length = static_cast<uint16_t>(length - n);
     }
 }
 
@@ -99,10 +104,12 @@ void scan_config_sys(CheckState& state) {
     con_print("%s found. Checking for completeness\n", config_sys_name);
     int32_t position = 0;
     state.text.valid = false;
+    SqueezedLine squeezed;
     while (next_piece(state, &position)) {
-        if (line_contains_key(state.line, "DEVICE=ANSI.SYS")) state.device_found = true;
-        if (line_contains_key(state.line, "FILES=20")) state.files_found = true;
-        if (line_contains_key(state.line, "FILES=25")) state.files_found = true;
+        squeeze_line(state.line, squeezed);
+        if (squeezed_contains_key(squeezed, "DEVICE=ANSI.SYS")) state.device_found = true;
+        if (squeezed_contains_key(squeezed, "FILES=20")) state.files_found = true;
+        if (squeezed_contains_key(squeezed, "FILES=25")) state.files_found = true;
     }
 }
 

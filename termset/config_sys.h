@@ -47,5 +47,16 @@ int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle, TextBl
 // letters made capitals; the key is taken as it is.
 int16_t line_contains_key(const char* line, const char* key);
 
+// A line with its blanks removed and its letters made capitals, so that
+// several keys can be looked for in it.
+struct SqueezedLine {
+    uint16_t length;
+    char text[CONFIG_LINE_MAX];
+    uint8_t present[32];  // one bit per byte value found in text
+};
+void squeeze_line(const char* line, SqueezedLine& squeezed);
+// line_contains_key for a line squeezed already.
+int16_t squeezed_contains_key(const SqueezedLine& line, const char* key);
+
 // "Press any key to continue:", one key without echo, a line feed.
 void press_any_key();

@@ -1,7 +1,5 @@
 // Reading \CONFIG.SYS piece by piece and looking for a setting in a piece.
 #include "fio/fio_end_of_file.h"
-#include "runtime/char_class.h"
-#include "runtime/text.h"
 #include "termset/config_sys.h"
 
 namespace {
@@ -9,8 +7,6 @@ namespace {
 constexpr char DOS_END_OF_FILE = 0x1a;
 // FIO_READ's answer when fewer bytes were there than the record holds.
 constexpr int FIO_SHORT_RECORD = 5;
-
-enum class ByteRead { TAKEN, END_OF_FILE, FAILED };
 
 // True when the byte at offset is in the file. *error is set when the read
 // itself failed.
@@ -57,57 +53,83 @@ int load_block(TextBlock& block, int32_t offset, FioHandle handle) {
     return 0;
 }
 
-ByteRead next_byte(TextBlock& block, int32_t offset, FioHandle handle, char* byte, int* error) {
-    const bool held = block.valid && offset >= block.start && offset - block.start < block.count;
-    if (!held) {
-        const bool past_last = block.valid && block.last && offset >= block.start;
-        if (past_last) return ByteRead::END_OF_FILE;
-        *error = load_block(block, offset, handle);
-        if (*error != 0) return ByteRead::FAILED;
-        if (offset - block.start >= block.count) return ByteRead::END_OF_FILE;
-    }
-    *byte = static_cast<char>(block.bytes[offset - block.start]);
-    return ByteRead::TAKEN;
+// True when the block holds the byte at offset.
+bool holds(const TextBlock& block, int32_t offset) {
+    return block.valid && offset >= block.start && offset - block.start < block.count;
 }
 
 }  // namespace
 
 int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle, TextBlock& block) {
     uint16_t count = 0;
-    while (count < CONFIG_LINE_MAX) {
-        char byte = 0;
-        int error = 0;
-        const ByteRead read = next_byte(block, *position, handle, &byte, &error);
-        if (read == ByteRead::FAILED) {
-            buffer[count] = '\0';
-            return static_cast<int16_t>(error);
+    bool ended = false;
+    while (count < CONFIG_LINE_MAX && !ended) {
+        if (!holds(block, *position)) {
+            // Nothing lies past the block the file ends in.
+            if (block.valid && block.last && *position >= block.start) break;
+            if (const int error = load_block(block, *position, handle)) {
+                buffer[count] = '\0';
+                return static_cast<int16_t>(error);
+            }
+            if (!holds(block, *position)) break;
         }
-        // The end of the file, and a ^Z, end the text; the ^Z is never taken.
-        if (read == ByteRead::END_OF_FILE || byte == DOS_END_OF_FILE) break;
-        buffer[count++] = byte;
-        *position = static_cast<int32_t>(static_cast<uint32_t>(*position) + 1u);
-        if (byte == '\r') break;
+        const unsigned char* bytes = block.bytes + (*position - block.start);
+        const auto held = static_cast<uint16_t>(block.start + block.count - *position);
+        const uint16_t room = static_cast<uint16_t>(CONFIG_LINE_MAX - count);
+        const uint16_t limit = held < room ? held : room;
+        uint16_t taken = 0;
+        while (taken < limit) {
+            const char byte = static_cast<char>(bytes[taken]);
+            // A ^Z ends the text and is never taken.
+            if (byte == DOS_END_OF_FILE) {
+                ended = true;
+                break;
+            }
+            buffer[count++] = byte;
+            ++taken;
+            if (byte == '\r') {
+                ended = true;
+                break;
+            }
+        }
+        *position = static_cast<int32_t>(static_cast<uint32_t>(*position) + taken);
     }
     buffer[count] = '\0';
     return count > 0 ? TEXT_PIECE : TEXT_END;
 }
 
-int16_t line_contains_key(const char* line, const char* key) {
-    char squeezed[CONFIG_LINE_MAX + 1];
-    uint16_t length = 0;
-    for (; *line != '\0' && length < CONFIG_LINE_MAX; ++line) {
-        if (char_class(static_cast<unsigned char>(*line)) & CC_BLANK) continue;
-        squeezed[length++] = static_cast<char>(char_upper(static_cast<unsigned char>(*line)));
+void squeeze_line(const char* line, SqueezedLine& squeezed) {
+    squeezed.length = 0;
+    for (uint16_t i = 0; i < sizeof squeezed.present; ++i) squeezed.present[i] = 0;
+    for (; *line != '\0' && squeezed.length < CONFIG_LINE_MAX; ++line) {
+        auto ch = static_cast<unsigned char>(*line);
+        if (ch == ' ') continue;  // the only blank
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<unsigned char>(ch - 'a' + 'A');
+        squeezed.text[squeezed.length++] = static_cast<char>(ch);
+        squeezed.present[ch >> 3] = static_cast<uint8_t>(squeezed.present[ch >> 3] | (1u << (ch & 7)));
     }
+}
 
+int16_t squeezed_contains_key(const SqueezedLine& line, const char* key) {
+    // A line that lacks one of the key's characters cannot hold it.
+    for (const char* k = key; *k != '\0'; ++k) {
+        const auto ch = static_cast<unsigned char>(*k);
+        if ((line.present[ch >> 3] & (1u << (ch & 7))) == 0) return 0;
+    }
     uint16_t matched = 0;
-    for (uint16_t at = 0; at < length && key[matched] != '\0'; ++at) {
-        if (squeezed[at] == key[matched]) {
+    for (uint16_t at = 0; at < line.length && key[matched] != '\0'; ++at) {
+        if (line.text[at] == key[matched]) {
             ++matched;
         } else if (matched > 0) {
             // Start again with the key's first character at the one that failed.
-            matched = squeezed[at] == key[0] ? 1 : 0;
+            matched = line.text[at] == key[0] ? 1 : 0;
         }
     }
     return key[matched] == '\0' ? 1 : 0;
+}
+
+int16_t line_contains_key(const char* line, const char* key) {
+    SqueezedLine squeezed;
+    squeeze_line(line, squeezed);
+    return squeezed_contains_key(squeezed, key);
 }
