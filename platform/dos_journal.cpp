@@ -15,24 +15,6 @@ DosJournalFile dos_journal_files[DOS_JOURNAL_FILE_COUNT];
 
 namespace {
 
-constexpr int UNSYNCED_DIRECTORY_COUNT = 4;
-
-// A file path in each directory whose flush was left for later.
-struct UnsyncedDirectory {
-    bool used;
-    char path[DOS_HOST_PATH_SIZE];
-};
-
-UnsyncedDirectory unsynced[UNSYNCED_DIRECTORY_COUNT];
-
-bool same_directory(const char* a, const char* b) {
-    const char* slash_a = std::strrchr(a, '/');
-    const char* slash_b = std::strrchr(b, '/');
-    const size_t length_a = slash_a == nullptr ? 0 : static_cast<size_t>(slash_a - a);
-    const size_t length_b = slash_b == nullptr ? 0 : static_cast<size_t>(slash_b - b);
-    return length_a == length_b && std::strncmp(a, b, length_a) == 0;
-}
-
 // A change saves the committed bytes from the block it begins in up to this
 // many bytes further (or its end, or the file's), so that a run of small
 // writes costs one journal record and one flush.
@@ -220,7 +202,7 @@ void dos_journal_rollback(int file) {
             break;
         }
     }
-    if (error == 0) dos_journal_sync_directory_later(f.path);
+    // Not flushed: what is undone here may come back only to be undone again.
     // A file removed or put back from aside is another file now; one that
     // could not be put back is left to the next start.
     if (error != 0 || f.undo != DosUndo::RESTORE_BYTES) let_go_of_handles(file);
@@ -347,34 +329,66 @@ int dos_journal_before_change(int file, int fd, bool readable, int64_t from, int
 
 bool dos_journal_failed(int file) { return file >= 0 && dos_journal_files[file].failed; }
 
-int dos_journal_commit(int file) {
+namespace {
+
+// Makes the file's change permanent: its data on the device, then what
+// would undo it removed and that flushed. 0 or errno.
+int make_permanent(int file) {
     DosJournalFile& f = dos_journal_files[file];
-    if (f.undo == DosUndo::NOTHING) return 0;
-    if (f.failed) return EIO;
     int fd = fd_of(file);
     const bool own_fd = fd < 0;
     if (own_fd) fd = posix_open_above_console(f.path, O_RDONLY | O_NOCTTY, 0);
     int error = fd < 0 ? errno : 0;
     if (error == 0 && posix_calls.fsync(fd) != 0) error = errno;
     if (own_fd && fd >= 0) posix_calls.close(fd);
-    // The data are on the device before what would undo them goes.
     if (error == 0) error = remove_undo(f);
+    if (error == 0) error = dos_journal_sync_directory(f.path);
+    return error;
+}
+
+// The change stays as it is, whether or not its commit went through: what
+// would undo it is removed (a journal that cannot be removed is emptied,
+// which makes it incomplete).
+void keep_change(int file) {
+    DosJournalFile& f = dos_journal_files[file];
+    if (remove_undo(f) != 0 && remove_undo(f) != 0 && f.journal_fd >= 0) {
+        (void)posix_calls.ftruncate(f.journal_fd, 0);
+    }
+    clear_change(f);
+}
+
+}  // namespace
+
+int dos_journal_commit(int file) {
+    DosJournalFile& f = dos_journal_files[file];
+    if (f.failed) return EIO;
+    if (f.undo == DosUndo::NOTHING) return 0;
+    const int error = make_permanent(file);
     if (error != 0) {
+        // Left undoable: the failure is reported, and the report undoes it.
         f.failed = true;
         return error;
     }
     clear_change(f);
-    dos_journal_sync_directory_later(f.path);
     dos_journal_release_if_idle(file);
     return 0;
 }
 
 void dos_journal_commit_all() {
     for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
-        const DosJournalFile& f = dos_journal_files[i];
-        if (f.used && f.undo != DosUndo::NOTHING && !f.failed) (void)dos_journal_commit(i);
+        DosJournalFile& f = dos_journal_files[i];
+        if (!f.used || f.failed || f.undo == DosUndo::NOTHING) continue;
+        if (make_permanent(i) == 0) {
+            clear_change(f);
+        } else {
+            // The prompt that follows shows the change as made: it stays, and
+            // the file takes nothing more, so that its next use reports the
+            // failure.
+            keep_change(i);
+            f.failed = true;
+        }
+        dos_journal_release_if_idle(i);
     }
-    dos_journal_sync_directories_now();
 }
 
 void dos_journal_rollback_all() {
@@ -391,38 +405,7 @@ void dos_journal_end() {
         close_journal(f);
         f.used = false;
     }
-    dos_journal_sync_directories_now();
     dos_journal_forget_directories();
 }
 
-int dos_journal_sync_directory(const char* path) {
-    const int error = posix_sync_parent(path);
-    if (error != 0) return error;
-    for (UnsyncedDirectory& d : unsynced) {
-        if (d.used && same_directory(d.path, path)) d.used = false;
-    }
-    return 0;
-}
-
-void dos_journal_sync_directory_later(const char* path) {
-    UnsyncedDirectory* free_slot = nullptr;
-    for (UnsyncedDirectory& d : unsynced) {
-        if (d.used && same_directory(d.path, path)) return;
-        if (!d.used && free_slot == nullptr) free_slot = &d;
-    }
-    const size_t length = std::strlen(path);
-    if (free_slot == nullptr || length >= sizeof free_slot->path) {
-        (void)posix_sync_parent(path);
-        return;
-    }
-    std::memcpy(free_slot->path, path, length + 1);
-    free_slot->used = true;
-}
-
-void dos_journal_sync_directories_now() {
-    for (UnsyncedDirectory& d : unsynced) {
-        if (!d.used) continue;
-        d.used = false;
-        (void)posix_sync_parent(d.path);
-    }
-}
+int dos_journal_sync_directory(const char* path) { return posix_sync_parent(path); }

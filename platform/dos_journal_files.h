@@ -61,13 +61,5 @@ int dos_journal_replay(int journal_fd, const char* path);
 // Forgets the directories already put back (the end of the program).
 void dos_journal_forget_directories();
 
-// Flushes the directory that holds path; this also flushes a change of names
-// there that was left for later. 0 or errno.
+// Flushes the directory that holds path. 0 or errno.
 int dos_journal_sync_directory(const char* path);
-// The names in path's directory changed at a commit or a rollback: the
-// directory is flushed at the next commit point, or sooner with another
-// flush of it. Until then a power loss could only bring back what the last
-// prompt showed.
-void dos_journal_sync_directory_later(const char* path);
-// Flushes every directory left for later.
-void dos_journal_sync_directories_now();
