@@ -490,11 +490,13 @@ TEST(FaultSimulation, EmptyDrive) {
     expect_whole(simulate("empty-drive", kit, "ab4\rq\r"));
 }
 
-// An incomplete \CONFIG.SYS with an older backup: both are rewritten.
+// An incomplete \CONFIG.SYS with an older backup: both are rewritten, the
+// addition over the end-of-file mark and the bytes after it.
 TEST(FaultSimulation, IncompleteConfigSys) {
     Kit kit;
     kit.drive["ANSI.SYS"] = "driver";
-    kit.drive["CONFIG.SYS"] = "BUFFERS=20\r\nDOS=HIGH\r\nSHELL=C:\\COMMAND.COM /P\r\nLASTDRIVE=Z\r\n";
+    kit.drive["CONFIG.SYS"] =
+        "BUFFERS=20\r\nDOS=HIGH\r\nSHELL=C:\\COMMAND.COM /P\r\nLASTDRIVE=Z\r\n\x1a" "after the end";
     kit.drive["CONFIG.OLD"] = "BUFFERS=10\r\n\x1a";
     kit.data["SCRNDEF.DAT"] = catalog_file();
     kit.data["CONFIGUR.DAT"] = kit::configuration(kit::record(catalog_file(), 2));
