@@ -9,7 +9,8 @@
 namespace {
 
 // One host read of the block that holds the handle's position. A read that
-// comes back short has met the end of the file.
+// comes back short has met the end of the file, which then lies inside the
+// block until a write drops it.
 int load_block(DosHandle& handle) {
     const int64_t start = handle.position - handle.position % DOS_BLOCK_SIZE;
     handle.block_valid = false;
@@ -31,6 +32,14 @@ int64_t held_at_position(const DosHandle& handle) {
     return into < handle.block_count ? handle.block_count - into : 0;
 }
 
+// True when the block tells that the file ends before the position: it was
+// read short, and the position lies in its span past its bytes.
+bool ended_before_position(const DosHandle& handle) {
+    if (!handle.block_valid || handle.block_count == DOS_BLOCK_SIZE) return false;
+    const int64_t into = handle.position - handle.block_start;
+    return into >= handle.block_count && into < DOS_BLOCK_SIZE;
+}
+
 }  // namespace
 
 int dos_block_read(DosHandle& handle, unsigned char* bytes, uint16_t count, uint16_t* done) {
@@ -47,7 +56,7 @@ int dos_block_read(DosHandle& handle, unsigned char* bytes, uint16_t count, uint
             loaded = false;
             continue;
         }
-        if (loaded) break;  // read afresh, and nothing there: the end of the file
+        if (loaded || ended_before_position(handle)) break;  // the end of the file
         if (wanted >= DOS_BLOCK_SIZE) {
             // A large read goes straight to the caller's buffer.
             size_t got = 0;
