@@ -24,7 +24,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -315,8 +314,23 @@ struct Tally {
     std::vector<std::string> broken;
 };
 
-const std::regex kReport("\r\n\r\nFIO ERROR #[0-9]+ while accessing file (\\\\CONFIG\\.SYS|\\\\CONFIG\\.OLD|"
-                         "\\\\ANSI\\.SYS|CONFIGUR\\.DAT|SCRNDEF\\.DAT)\r\n\r\n$");
+// Where the output ends with the FIO error report on one of the kit's
+// files, or npos.
+size_t report_at_end(const std::string& output) {
+    const std::string start = "\r\n\r\nFIO ERROR #";
+    const size_t at = output.rfind(start);
+    if (at == std::string::npos) return at;
+    size_t i = at + start.size();
+    const size_t digits = i;
+    while (i < output.size() && output[i] >= '0' && output[i] <= '9') ++i;
+    if (i == digits) return std::string::npos;
+    for (const char* file : {"\\CONFIG.SYS", "\\CONFIG.OLD", "\\ANSI.SYS", "CONFIGUR.DAT", "SCRNDEF.DAT"}) {
+        if (output.compare(i, std::string::npos, std::string(" while accessing file ") + file + "\r\n\r\n") == 0) {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
 
 size_t common_prefix(const std::string& a, const std::string& b) {
     const size_t n = std::min(a.size(), b.size());
@@ -358,10 +372,10 @@ std::string check_case(const fs::path& base, const Kit& kit, const std::string& 
         if (faulted.signal != SIGKILL) problems << "not killed (status " << faulted.status << "); ";
         scratch.next_start();
     } else if (faulted.status == 2) {
-        std::smatch match;
-        if (!std::regex_search(faulted.output, match, kReport)) {
+        const size_t report = report_at_end(faulted.output);
+        if (report == std::string::npos) {
             problems << "status 2 without the FIO error report at the end; ";
-        } else if (common_prefix(clean.run.output, faulted.output) < static_cast<size_t>(match.position(0))) {
+        } else if (common_prefix(clean.run.output, faulted.output) < report) {
             problems << "the screen before the report differs from the clean run's; ";
         }
     } else {
