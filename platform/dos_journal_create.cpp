@@ -1,6 +1,6 @@
 // A DOS create, made so that it can be undone until the next commit point:
-// a new file with a journal that says it did not exist; an existing file set
-// aside whole, or with its bytes journalled.
+// a new file with an empty NAME+new beside it; an existing file set aside
+// whole as NAME+original, or with its bytes journalled.
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>

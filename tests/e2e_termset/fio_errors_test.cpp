@@ -1,5 +1,6 @@
 // File failures: the FIO error report with its number and file name, one
-// key without echo, exit status 2, and the files as far as the run got.
+// key without echo, exit status 2, and the files as the last prompt showed
+// them.
 #include <functional>
 #include <ostream>
 #include <string>
