@@ -7,6 +7,9 @@
 
 namespace {
 
+// DOS's answer to a close whose commit of the file's data failed.
+constexpr int DOS_WRITE_FAULT_CODE = 29;
+
 // Create and open share everything but the request.
 int fio_open_in_free_slot(char* name, DosRequest request) {
     const int index = fio_free_slot();
@@ -49,8 +52,12 @@ int fio_dos_close(int handle) {
     request.ax = fio_dos_ax(DOS_CLOSE);
     request.bx = slot->dos_handle;
     // Whatever DOS says, the handle is gone for us.
-    (void)fio_doscall(request);
+    const int error = fio_doscall(request);
     slot->flags = FIO_SLOT_FREE;
+    if (error == DOS_WRITE_FAULT_CODE) {
+        fio_last_error = static_cast<int16_t>(error);
+        return -1;
+    }
     return 0;
 }
 

@@ -11,7 +11,9 @@ constexpr uint16_t FIO_PIECE = 512;
 int fio_dos_create(char* name);
 // Open an existing file for reading and writing; the new slot index.
 int fio_dos_open(char* name);
-// Close the file and free its slot; DOS's answer to the close is ignored.
+// Close the file and free its slot, whatever DOS answers. -1 with DOS's
+// code when the close could not commit the file's data (a write fault):
+// the file is not safely on the disk.
 int fio_dos_close(int handle);
 // Read or write count bytes at the file's position; count, or -1.
 int32_t fio_dos_read(int handle, void* buffer, uint16_t count);

@@ -35,8 +35,8 @@ constexpr DosErrorRow dos_error_table[] = {
     on(DosActivity::READ, EBADF, DOS_ACCESS_DENIED),
     on(DosActivity::WRITE, EBADF, DOS_ACCESS_DENIED),
     any(EBADF, DOS_INVALID_HANDLE),
-    any(ENOMEM, 8),                     // insufficient memory
-    on(DosActivity::WRITE, EIO, 29),    // write fault
+    any(ENOMEM, DOS_OUT_OF_MEMORY),
+    on(DosActivity::WRITE, EIO, DOS_WRITE_FAULT),
     on(DosActivity::READ, EIO, 30),     // read fault
 };
 
@@ -50,3 +50,12 @@ uint8_t dos_error_from_errno(int error, DosActivity activity) {
 }
 
 bool dos_disk_full(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+int dos_fail(DosRequest& request, int code) {
+    request.ax = static_cast<uint16_t>(code);
+    return code;
+}
+
+int dos_fail_errno(DosRequest& request, int error, DosActivity activity) {
+    return dos_fail(request, dos_error_from_errno(error, activity));
+}

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include "platform/dos_errors.h"
+#include "platform/posix_calls.h"
+#include "platform/posix_steps.h"
 
 namespace {
 
@@ -33,40 +33,47 @@ bool append(DosHostPath& path, size_t& used, const char* text, size_t length) {
     return true;
 }
 
-// The entry of the directory in path.text[0, parent) that matches the last
-// part of the path regardless of case: an exact match wins, otherwise the
-// first match in byte order, written over the part (matches have its length).
-// Returns 0, or a DOS error when the directory itself is missing.
-uint8_t match_last_part(DosHostPath& path, size_t parent, size_t used) {
-    struct stat info;
-    if (lstat(path.text, &info) == 0 || errno != ENOENT) return 0;  // exact, or not ours to judge
+struct Search {
+    const char* part;
+    char best[DOS_HOST_PATH_SIZE];
+};
 
-    char* part = path.text + parent + 1;
-    path.text[parent] = '\0';
-    DIR* directory = opendir(path.text);
-    const int open_error = errno;
-    path.text[parent] = '/';
-    if (directory == nullptr) {
-        if (open_error == ENOENT || open_error == ENOTDIR) {
-            return dos_error_from_errno(open_error, DosActivity::PATH);
-        }
-        return 0;  // unreadable directory: the name is used as given
+bool consider(const char* name, void* context) {
+    auto& search = *static_cast<Search*>(context);
+    if (same_ignoring_case(name, search.part) &&
+        (search.best[0] == '\0' || std::strcmp(name, search.best) < 0)) {
+        std::strncpy(search.best, name, sizeof search.best - 1);
     }
-    char best[DOS_HOST_PATH_SIZE] = "";
-    while (const dirent* entry = readdir(directory)) {
-        if (!same_ignoring_case(entry->d_name, part)) continue;
-        if (best[0] == '\0' || std::strcmp(entry->d_name, best) < 0) {
-            std::strncpy(best, entry->d_name, sizeof best - 1);
-        }
-    }
-    closedir(directory);
-    if (best[0] != '\0') std::memcpy(part, best, used - parent - 1);
-    return 0;
+    return true;
 }
 
 }  // namespace
 
-uint8_t dos_resolve_name(const char* name, DosHostPath& path) {
+uint8_t dos_match_last_part(DosHostPath& path, DosEntry& entry) {
+    entry.exists = posix_calls.lstat(path.text, &entry.info) == 0;
+    if (entry.exists) return 0;
+    if (errno != ENOENT) return dos_error_from_errno(errno, DosActivity::NAME);
+
+    const uint16_t parent = static_cast<uint16_t>(path.last - 1);
+    Search search;
+    search.part = path.text + path.last;
+    search.best[0] = '\0';
+    path.text[parent] = '\0';
+    const int error = posix_list_directory(path.text, consider, &search);
+    path.text[parent] = '/';
+    if (error == ENOENT || error == ENOTDIR) return dos_error_from_errno(error, DosActivity::PATH);
+    // A directory that may be searched but not read: the name is used as given.
+    if (error == EACCES || error == EPERM) return 0;
+    if (error != 0) return dos_error_from_errno(error, DosActivity::PATH);
+    if (search.best[0] == '\0') return 0;
+
+    std::memcpy(path.text + path.last, search.best, std::strlen(search.best));
+    entry.exists = posix_calls.lstat(path.text, &entry.info) == 0;
+    if (!entry.exists && errno != ENOENT) return dos_error_from_errno(errno, DosActivity::NAME);
+    return 0;
+}
+
+uint8_t dos_resolve_directory(const char* name, DosHostPath& path) {
     if (name == nullptr) name = "";
     const char* root = ".";
     if (is_separator(*name)) {
@@ -76,6 +83,7 @@ uint8_t dos_resolve_name(const char* name, DosHostPath& path) {
     }
     size_t used = 0;
     path.text[0] = '\0';
+    path.last = 0;
     if (!append(path, used, root, std::strlen(root))) return DOS_PATH_NOT_FOUND;
 
     bool named = false;
@@ -83,11 +91,14 @@ uint8_t dos_resolve_name(const char* name, DosHostPath& path) {
         const char* end = name;
         while (*end != '\0' && !is_separator(*end)) ++end;
         if (end != name) {
-            const size_t parent = used;
-            if (!append(path, used, "/", 1) || !append(path, used, name, static_cast<size_t>(end - name))) {
-                return DOS_PATH_NOT_FOUND;
+            // The part before this one is a directory on the way.
+            if (named) {
+                DosEntry directory;
+                if (const uint8_t error = dos_match_last_part(path, directory)) return error;
             }
-            if (const uint8_t error = match_last_part(path, parent, used)) return error;
+            if (!append(path, used, "/", 1)) return DOS_PATH_NOT_FOUND;
+            path.last = static_cast<uint16_t>(used);
+            if (!append(path, used, name, static_cast<size_t>(end - name))) return DOS_PATH_NOT_FOUND;
             named = true;
         }
         name = end;

@@ -5,12 +5,28 @@
 #pragma once
 
 #include <cstdint>
+#include <sys/stat.h>
 
 constexpr int DOS_HOST_PATH_SIZE = 1024;
 
 struct DosHostPath {
     char text[DOS_HOST_PATH_SIZE];
+    uint16_t last;  // offset of the last part in text, just past its '/'
 };
 
-// Fills path; 0, or the DOS error code when the name can name no file.
-uint8_t dos_resolve_name(const char* name, DosHostPath& path);
+// The host entry that the last part of a name found.
+struct DosEntry {
+    bool exists;
+    struct stat info;  // its lstat, when it exists
+};
+
+// Fills path with the host path of the name: the directories on the way
+// matched to their host entries, the last part as given. 0, or the DOS error
+// code when the name can name no file.
+uint8_t dos_resolve_directory(const char* name, DosHostPath& path);
+
+// Matches the last part of path against the entries of its directory: an
+// exact match wins, otherwise the first match in byte order is written over
+// the part (matches have its length). entry tells what was found. 0, or the
+// DOS error code when the directory is missing or cannot be read.
+uint8_t dos_match_last_part(DosHostPath& path, DosEntry& entry);

@@ -5,13 +5,21 @@
 
 namespace {
 
+// A wait for a key is a commit point: what the screen is about to show as
+// done is on the disk before the prompt appears.
+int read_key_after_commit() {
+    host_dos_commit();
+    return host_console_read();
+}
+
 // Both tables are filled in by the compiler: nothing runs to set them up
 // and no first use has to be guarded.
 constexpr HostOps posix_ops = {
     host_console_write,
-    host_console_read,
+    read_key_after_commit,
     host_terminate,
     host_dos_call,
+    host_dos_rollback,
 };
 
 constinit HostOps current_ops = posix_ops;
@@ -21,7 +29,6 @@ constinit HostOps current_ops = posix_ops;
 const HostOps& host_posix() { return posix_ops; }
 
 HostOps& host() { return current_ops; }
-
 void host_start() {
     host_console_start();
     host_dos_start();

@@ -24,6 +24,11 @@ struct HostOps {
     // One INT 21h file request. Returns 0 (carry clear) or the DOS error
     // code 1-255 (carry set); registers are written back into the request.
     int (*dos_call)(DosRequest& request);
+    // Undoes every file change since the last commit point (a wait for a key,
+    // the close of a file written through that handle): the FIO error report
+    // calls it before it tells of a failure, so that no file is left
+    // half-changed.
+    void (*dos_rollback)();
 };
 
 // The table in force. Tests may assign to it; host_posix() gives the real one.

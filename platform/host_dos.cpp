@@ -1,20 +1,12 @@
 #include "platform/host_dos.h"
 
 #include <csignal>
-#include <unistd.h>
 
 #include "platform/dos_errors.h"
 #include "platform/dos_handles.h"
+#include "platform/dos_journal.h"
 #include "platform/host_dos_services.h"
-
-int dos_fail(DosRequest& request, int code) {
-    request.ax = static_cast<uint16_t>(code);
-    return code;
-}
-
-int dos_fail_errno(DosRequest& request, int error, DosActivity activity) {
-    return dos_fail(request, dos_error_from_errno(error, activity));
-}
+#include "platform/posix_calls.h"
 
 int host_dos_call(DosRequest& request) {
     switch (request.ax >> 8) {
@@ -35,13 +27,17 @@ void host_dos_start() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+void host_dos_commit() { dos_journal_commit_all(); }
+
+void host_dos_rollback() { dos_journal_rollback_all(); }
+
 void host_dos_close_all() {
+    dos_journal_end();
     for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
-        const auto handle = static_cast<uint16_t>(DOS_FIRST_FILE_HANDLE + i);
-        const int fd = dos_handle_fd(handle);
-        if (fd < 0) continue;
-        (void)fsync(fd);
-        (void)close(fd);
-        dos_handle_release(handle);
+        const auto number = static_cast<uint16_t>(DOS_FIRST_FILE_HANDLE + i);
+        const DosHandle* handle = dos_handle(number);
+        if (handle == nullptr) continue;
+        posix_calls.close(handle->fd);
+        dos_handle_release(number);
     }
 }

@@ -1,54 +1,52 @@
-// Read, write and move pointer on open handles, and the printer handle.
+// Read, write and move pointer on open handles. The host keeps each
+// handle's file pointer itself: moving it costs no host call, and reads and
+// writes go to the file at that position.
 #include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstdint>
 
+#include "platform/dos_blocks.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_handles.h"
+#include "platform/dos_journal.h"
 #include "platform/host_dos_services.h"
+#include "platform/posix_calls.h"
+#include "platform/posix_steps.h"
 
 namespace {
 
-constexpr char PRINTER_VARIABLE[] = "BREVANDOR_PRINTER";
-
-// Writes until all of count is out; a full disk ends the transfer early
-// without an error. 0 or the host error; *done holds the bytes written.
-int write_all(int fd, const unsigned char* bytes, uint16_t count, uint16_t* done) {
-    *done = 0;
-    while (*done < count) {
-        const ssize_t n = write(fd, bytes + *done, count - *done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && dos_disk_full(errno)) return 0;
-        if (n < 0) return errno;
-        if (n == 0) return 0;
-        *done = static_cast<uint16_t>(*done + n);
-    }
-    return 0;
+// Through a handle the journal does not follow (one whose file was undone
+// under it) a change is just made.
+int before_change(const DosHandle& handle, int64_t from, int64_t to) {
+    if (handle.file < 0) return 0;
+    return dos_journal_before_change(handle.file, handle.fd, handle.readable, from, to);
 }
 
-int write_to_printer(DosRequest& request) {
-    const char* printer = std::getenv(PRINTER_VARIABLE);
-    if (printer == nullptr || *printer == '\0') return dos_fail(request, DOS_INVALID_HANDLE);
-    if (request.cx != 0 && request.data == nullptr) return dos_fail(request, DOS_GENERAL_FAILURE);
-    int fd = open(printer, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return dos_fail_errno(request, errno, DosActivity::WRITE);
-    uint16_t done = 0;
-    const int error = write_all(fd, static_cast<const unsigned char*>(request.data), request.cx, &done);
-    close(fd);
-    if (error != 0) return dos_fail_errno(request, error, DosActivity::WRITE);
-    request.ax = done;
+// A write that the handle may not make: the DOS error, or 0.
+uint8_t refusal(const DosHandle& handle) {
+    if (!handle.writable) return DOS_ACCESS_DENIED;
+    // A file whose commit failed takes nothing more until it is undone.
+    if (dos_journal_failed(handle.file)) return DOS_WRITE_FAULT;
     return 0;
 }
 
 // A write of no bytes sets the file's length to the current position: it
 // cuts the file there or extends it up to there.
-int set_length_here(DosRequest& request, int fd) {
-    const off_t here = lseek(fd, 0, SEEK_CUR);
-    if (here < 0) return dos_fail_errno(request, errno, DosActivity::WRITE);
-    // Devices have no length; a full disk leaves the length as it was.
-    if (ftruncate(fd, here) != 0 && errno != EINVAL && !dos_disk_full(errno)) {
-        return dos_fail_errno(request, errno, DosActivity::WRITE);
+int set_length_here(DosRequest& request, DosHandle& handle) {
+    // A handle opened for reading only has nothing to set.
+    if (!handle.writable && !handle.read_only_fallback) {
+        request.ax = 0;
+        return 0;
+    }
+    if (const uint8_t refused = refusal(handle)) return dos_fail(request, refused);
+    const int error = before_change(handle, handle.position, INT64_MAX);
+    // A journal that does not fit leaves the length as it was, as a full disk does.
+    if (error != 0 && !dos_disk_full(error)) return dos_fail_errno(request, error, DosActivity::WRITE);
+    handle.written = true;
+    if (error == 0) {
+        if (posix_calls.ftruncate(handle.fd, handle.position) != 0 && !dos_disk_full(errno)) {
+            return dos_fail_errno(request, errno, DosActivity::WRITE);
+        }
+        dos_blocks_forget_file(handle.device, handle.inode);
     }
     request.ax = 0;
     return 0;
@@ -57,44 +55,67 @@ int set_length_here(DosRequest& request, int fd) {
 }  // namespace
 
 int dos_service_read(DosRequest& request) {
-    const int fd = dos_handle_fd(request.bx);
-    if (fd < 0) return dos_fail(request, DOS_INVALID_HANDLE);
-    if (request.cx != 0 && request.data == nullptr) return dos_fail(request, DOS_GENERAL_FAILURE);
-    auto* bytes = static_cast<unsigned char*>(request.data);
-    uint16_t done = 0;
-    while (done < request.cx) {
-        const ssize_t n = read(fd, bytes + done, request.cx - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return dos_fail_errno(request, errno, DosActivity::READ);
-        if (n == 0) break;  // end of file
-        done = static_cast<uint16_t>(done + n);
+    DosHandle* handle = dos_handle(request.bx);
+    if (handle == nullptr) return dos_fail(request, DOS_INVALID_HANDLE);
+    if (request.cx == 0) {
+        request.ax = 0;
+        return 0;
     }
+    if (request.data == nullptr) return dos_fail(request, DOS_GENERAL_FAILURE);
+    if (!handle->readable) return dos_fail(request, DOS_ACCESS_DENIED);
+    uint16_t done = 0;
+    const int error = dos_block_read(*handle, static_cast<unsigned char*>(request.data), request.cx, &done);
+    if (error != 0) return dos_fail_errno(request, error, DosActivity::READ);
     request.ax = done;
     return 0;
 }
 
 int dos_service_write(DosRequest& request) {
-    if (request.bx == DOS_PRINTER_HANDLE) return write_to_printer(request);
-    const int fd = dos_handle_fd(request.bx);
-    if (fd < 0) return dos_fail(request, DOS_INVALID_HANDLE);
-    if (request.cx == 0) return set_length_here(request, fd);
+    if (request.bx == DOS_PRINTER_HANDLE) return dos_service_print(request);
+    DosHandle* handle = dos_handle(request.bx);
+    if (handle == nullptr) return dos_fail(request, DOS_INVALID_HANDLE);
+    if (request.cx == 0) return set_length_here(request, *handle);
     if (request.data == nullptr) return dos_fail(request, DOS_GENERAL_FAILURE);
-    uint16_t done = 0;
-    const int error = write_all(fd, static_cast<const unsigned char*>(request.data), request.cx, &done);
-    if (error != 0) return dos_fail_errno(request, error, DosActivity::WRITE);
-    request.ax = done;
+    if (const uint8_t refused = refusal(*handle)) return dos_fail(request, refused);
+
+    const int64_t from = handle->position;
+    const int64_t to = from + request.cx;
+    int error = before_change(*handle, from, to);
+    // Without room for the journal nothing is written: a full disk.
+    if (error != 0 && !dos_disk_full(error)) return dos_fail_errno(request, error, DosActivity::WRITE);
+    size_t done = 0;
+    if (error == 0) {
+        handle->written = true;
+        error = posix_write_at(handle->fd, request.data, request.cx, from, &done);
+        dos_blocks_forget(handle->device, handle->inode, from, to);
+        handle->position += static_cast<int64_t>(done);
+    }
+    // A full disk is no error: the count tells what went in, as on DOS.
+    if (error != 0 && !dos_disk_full(error)) return dos_fail_errno(request, error, DosActivity::WRITE);
+    request.ax = static_cast<uint16_t>(done);
     return 0;
 }
 
 int dos_service_seek(DosRequest& request) {
     const auto origin = static_cast<uint8_t>(request.ax & 0xFF);
     if (origin > 2) return dos_fail(request, DOS_INVALID_FUNCTION);
-    const int fd = dos_handle_fd(request.bx);
-    if (fd < 0) return dos_fail(request, DOS_INVALID_HANDLE);
+    DosHandle* handle = dos_handle(request.bx);
+    if (handle == nullptr) return dos_fail(request, DOS_INVALID_HANDLE);
     const auto offset = static_cast<int32_t>((static_cast<uint32_t>(request.cx) << 16) | request.dx);
-    static constexpr int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-    const off_t position = lseek(fd, offset, whence[origin]);
-    if (position < 0) return dos_fail_errno(request, errno, DosActivity::OTHER);
+    int64_t base = 0;
+    if (origin == 1) {
+        base = handle->position;
+    } else if (origin == 2) {
+        struct stat info;
+        if (posix_calls.fstat(handle->fd, &info) != 0) {
+            return dos_fail_errno(request, errno, DosActivity::OTHER);
+        }
+        base = info.st_size;
+    }
+    const int64_t position = base + offset;
+    // Before the start of the file.
+    if (position < 0) return dos_fail(request, DOS_GENERAL_FAILURE);
+    handle->position = position;
     // DOS positions are 32 bits wide.
     const auto bits = static_cast<uint32_t>(static_cast<uint64_t>(position));
     request.ax = static_cast<uint16_t>(bits & 0xFFFFu);

@@ -3,7 +3,6 @@
 // left in AX.
 #pragma once
 
-#include "platform/dos_errors.h"
 #include "platform/dos_request.h"
 
 int dos_service_create(DosRequest& request);
@@ -13,8 +12,5 @@ int dos_service_delete(DosRequest& request);
 int dos_service_read(DosRequest& request);
 int dos_service_write(DosRequest& request);
 int dos_service_seek(DosRequest& request);
-
-// A failed request: the code in AX, and as the result.
-int dos_fail(DosRequest& request, int code);
-// A failed request, from the host's errno.
-int dos_fail_errno(DosRequest& request, int error, DosActivity activity);
+// A write to DOS handle 4.
+int dos_service_print(DosRequest& request);

@@ -18,6 +18,14 @@ struct CheckState {
     bool files_found = false;
     FioHandle config_sys = -1;
     char line[CONFIG_LINE_MAX + 1] = {};
+    TextBlock text = {};
+};
+
+// The backup is written a block at a time.
+struct BackupBlock {
+    FioHandle handle = -1;
+    uint16_t count = 0;
+    unsigned char bytes[CONFIG_BLOCK_SIZE] = {};
 };
 
 void check(int error, const char* file_name) {
@@ -31,6 +39,38 @@ const char* text_to_add(const CheckState& state) {
 void write_at_position(const void* bytes, int16_t length, FioHandle handle, const char* file_name) {
     check(fio(FIO_WRITE, bytes, int32_t{-1}, length, handle), file_name);
 }
+
+// The next piece of \CONFIG.SYS; false at the end of its text. A read that
+// fails is reported on \CONFIG.SYS: a fault is never taken for the end.
+bool next_piece(CheckState& state, int32_t* position) {
+    const int16_t result = read_text_line(state.line, position, state.config_sys, state.text);
+    if (result == TEXT_PIECE) return true;
+    if (result != TEXT_END) check(result, config_sys_name);
+    return false;
+}
+
+void flush_backup(BackupBlock& backup) {
+    if (backup.count == 0) return;
+    write_at_position(static_cast<const void*>(backup.bytes), static_cast<int16_t>(backup.count),
+                      backup.handle, config_old_name);
+    backup.count = 0;
+}
+
+void add_to_backup(BackupBlock& backup, const char* bytes, uint16_t length) {
+    while (length > 0) {
+        if (backup.count == CONFIG_BLOCK_SIZE) flush_backup(backup);
+        const auto room = static_cast<uint16_t>(CONFIG_BLOCK_SIZE - backup.count);
+        const uint16_t n = length < room ? length : room;
+        mem_move(bytes, backup.bytes + backup.count, n);
+        backup.count = static_cast<uint16_t>(backup.count + n);
+        bytes += n;
+        length = static_cast<uint16_t>(length - n);
+    }
+}
+
+// Closing a written file commits it; one that is not safely on the disk is
+// a failure, reported before anything goes on on its strength.
+void close_written(FioHandle handle, const char* file_name) { check(fio(FIO_CLOSE, handle), file_name); }
 
 // Without \ANSI.SYS the driver is not needed; the file is only looked for.
 void look_for_ansi_sys(CheckState& state) {
@@ -56,36 +96,41 @@ void create_config_sys(const CheckState& state) {
     check(fio(FIO_WRITE, static_cast<const void*>(text), int32_t{0},
               static_cast<int16_t>(text_length(text)), handle),
           config_sys_name);
-    fio(FIO_CLOSE, handle);
+    close_written(handle, config_sys_name);
     press_any_key();
 }
 
 void scan_config_sys(CheckState& state) {
     con_print("%s found. Checking for completeness\n", config_sys_name);
     int32_t position = 0;
-    while (read_text_line(state.line, &position, state.config_sys) == 0) {
-        if (line_contains_key(state.line, "DEVICE=ANSI.SYS")) state.device_found = true;
-        if (line_contains_key(state.line, "FILES=20")) state.files_found = true;
-        if (line_contains_key(state.line, "FILES=25")) state.files_found = true;
+    state.text.valid = false;
+    SqueezedLine squeezed;
+    while (next_piece(state, &position)) {
+        squeeze_line(state.line, squeezed);
+        if (squeezed_contains_key(squeezed, "DEVICE=ANSI.SYS")) state.device_found = true;
+        if (squeezed_contains_key(squeezed, "FILES=20")) state.files_found = true;
+        if (squeezed_contains_key(squeezed, "FILES=25")) state.files_found = true;
     }
 }
 
 // Copies \CONFIG.SYS up to its first ^Z into \CONFIG.OLD and ends the copy
-// with one ^Z. Returns the offset where the copy stopped.
+// with one ^Z; \CONFIG.OLD is complete and committed on return. Returns the
+// offset where the copy stopped.
 int32_t back_up_config_sys(CheckState& state) {
-    FioHandle backup = -1;
-    check(fio(FIO_CREATE, config_old_name, 1, &backup), config_old_name);
+    BackupBlock backup;
+    check(fio(FIO_CREATE, config_old_name, 1, &backup.handle), config_old_name);
     int32_t position = 0;
     int32_t piece_start = 0;
-    while (read_text_line(state.line, &position, state.config_sys) == 0) {
+    state.text.valid = false;
+    while (next_piece(state, &position)) {
         // The piece's length from the position, not from its text: a NUL
         // byte in the file is copied like any other.
-        write_at_position(state.line, static_cast<int16_t>(position - piece_start), backup,
-                          config_old_name);
+        add_to_backup(backup, state.line, static_cast<uint16_t>(position - piece_start));
         piece_start = position;
     }
-    write_at_position(END_OF_FILE_MARK, 1, backup, config_old_name);
-    fio(FIO_CLOSE, backup);
+    add_to_backup(backup, END_OF_FILE_MARK, 1);
+    flush_backup(backup);
+    close_written(backup.handle, config_old_name);
     return position;
 }
 
@@ -115,7 +160,7 @@ void complete_config_sys(CheckState& state) {
     con_print("%s is missing information. Adding.\n", config_sys_name);
     const int32_t end = back_up_config_sys(state);
     append_to_config_sys(state, end);
-    fio(FIO_CLOSE, state.config_sys);
+    close_written(state.config_sys, config_sys_name);
     exit_status = 1;
     press_any_key();
 }

@@ -15,20 +15,48 @@ static_assert(sizeof CONFIG_TEXT_FILES - 1 == 11);
 
 // Longest piece of \CONFIG.SYS examined at once.
 constexpr uint16_t CONFIG_LINE_MAX = 133;
+// \CONFIG.SYS is read, and \CONFIG.OLD written, this many bytes at a time.
+constexpr uint16_t CONFIG_BLOCK_SIZE = 4096;
 
 // Creates or completes \CONFIG.SYS; sets exit_status to 1 when it changed
 // the file, else to 0. Does not return on a file failure.
 void check_config_sys();
 
+// A text file read a block at a time: the block that holds the bytes from
+// start on. Set valid to false before a pass over the file.
+struct TextBlock {
+    bool valid;
+    bool last;        // the file ends after these bytes
+    uint16_t count;   // bytes held
+    int32_t start;
+    unsigned char bytes[CONFIG_BLOCK_SIZE];
+};
+
+// What read_text_line answers besides an FIO error number.
+constexpr int16_t TEXT_PIECE = 0;   // a piece was taken
+constexpr int16_t TEXT_END = 1;     // nothing left: a ^Z, or the end of the file
+
 // Reads the next piece of a text file at *position into buffer (at least
 // CONFIG_LINE_MAX + 1 bytes): up to and including a carriage return, before
 // a ^Z, up to the end of the file, or CONFIG_LINE_MAX bytes. Advances
-// *position by the bytes taken. Returns 0 when a byte was taken, else 1.
-int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle);
+// *position by the bytes taken. TEXT_PIECE, TEXT_END, or the FIO error number
+// of a read that failed (a read fault is never taken for the end).
+int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle, TextBlock& block);
 
 // Non-zero when key occurs in line once its blanks are removed and its
 // letters made capitals; the key is taken as it is.
 int16_t line_contains_key(const char* line, const char* key);
+
+// A line with its blanks removed and its letters made capitals, so that
+// several keys can be looked for in it.
+struct SqueezedLine {
+    uint16_t length;
+    char text[CONFIG_LINE_MAX];
+    uint8_t present[32];  // one bit per byte value found in text
+};
+void squeeze_line(const char* line, SqueezedLine& squeezed);
+// line_contains_key for a line squeezed already.
+int16_t squeezed_contains_key(const SqueezedLine& line, const char* key);
 
 // "Press any key to continue:", one key without echo, a line feed.
 void press_any_key();

@@ -1,45 +1,135 @@
 // Reading \CONFIG.SYS piece by piece and looking for a setting in a piece.
-#include "runtime/char_class.h"
-#include "runtime/text.h"
+#include "fio/fio_end_of_file.h"
 #include "termset/config_sys.h"
 
 namespace {
 
 constexpr char DOS_END_OF_FILE = 0x1a;
+// FIO_READ's answer when fewer bytes were there than the record holds.
+constexpr int FIO_SHORT_RECORD = 5;
+
+// True when the byte at offset is in the file. *error is set when the read
+// itself failed.
+bool byte_present(FioHandle handle, int32_t offset, int* error) {
+    unsigned char probe = 0;
+    const int result = fio(FIO_READ, static_cast<void*>(&probe), offset, 1, handle);
+    if (result == FIO_SHORT_RECORD && fio_read_met_end_of_file()) return false;
+    if (result != 0) *error = result;
+    return result == 0;
+}
+
+// Reads the block with the byte at offset into block. A block that the file
+// ends in is read as far as the file goes; where it ends is then found byte
+// by byte, halving the range each time. 0 or the FIO error number.
+int load_block(TextBlock& block, int32_t offset, FioHandle handle) {
+    block.valid = false;
+    const int32_t number = offset / CONFIG_BLOCK_SIZE;
+    block.start = number * CONFIG_BLOCK_SIZE;
+    const int result = fio(FIO_READ, static_cast<void*>(block.bytes), number, CONFIG_BLOCK_SIZE, handle);
+    if (result == 0) {
+        block.count = CONFIG_BLOCK_SIZE;
+        block.last = false;
+    } else if (result == FIO_SHORT_RECORD && fio_read_met_end_of_file()) {
+        // The bytes up to the end are in the buffer; the end lies in [low, high].
+        uint16_t low = 0;
+        uint16_t high = CONFIG_BLOCK_SIZE - 1;
+        while (low < high) {
+            const auto middle = static_cast<uint16_t>((low + high) / 2);
+            int error = 0;
+            if (byte_present(handle, block.start + middle, &error)) {
+                low = static_cast<uint16_t>(middle + 1);
+            } else if (error != 0) {
+                return error;
+            } else {
+                high = middle;
+            }
+        }
+        block.count = low;
+        block.last = true;
+    } else {
+        return result;
+    }
+    block.valid = true;
+    return 0;
+}
+
+// True when the block holds the byte at offset.
+bool holds(const TextBlock& block, int32_t offset) {
+    return block.valid && offset >= block.start && offset - block.start < block.count;
+}
 
 }  // namespace
 
-int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle) {
+int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle, TextBlock& block) {
     uint16_t count = 0;
-    while (count < CONFIG_LINE_MAX) {
-        // Record length 1: the record number is the byte offset. The end of
-        // the file fails the read; the ^Z is never taken.
-        if (fio(FIO_READ, static_cast<void*>(buffer + count), *position, 1, handle) != 0) break;
-        if (buffer[count] == DOS_END_OF_FILE) break;
-        *position = static_cast<int32_t>(static_cast<uint32_t>(*position) + 1u);
-        ++count;
-        if (buffer[count - 1] == '\r') break;
+    bool ended = false;
+    while (count < CONFIG_LINE_MAX && !ended) {
+        if (!holds(block, *position)) {
+            // Nothing lies past the block the file ends in.
+            if (block.valid && block.last && *position >= block.start) break;
+            if (const int error = load_block(block, *position, handle)) {
+                buffer[count] = '\0';
+                return static_cast<int16_t>(error);
+            }
+            if (!holds(block, *position)) break;
+        }
+        const unsigned char* bytes = block.bytes + (*position - block.start);
+        const auto held = static_cast<uint16_t>(block.start + block.count - *position);
+        const uint16_t room = static_cast<uint16_t>(CONFIG_LINE_MAX - count);
+        const uint16_t limit = held < room ? held : room;
+        uint16_t taken = 0;
+        while (taken < limit) {
+            const char byte = static_cast<char>(bytes[taken]);
+            // A ^Z ends the text and is never taken.
+            if (byte == DOS_END_OF_FILE) {
+                ended = true;
+                break;
+            }
+            buffer[count++] = byte;
+            ++taken;
+            if (byte == '\r') {
+                ended = true;
+                break;
+            }
+        }
+        *position = static_cast<int32_t>(static_cast<uint32_t>(*position) + taken);
     }
     buffer[count] = '\0';
-    return count > 0 ? 0 : 1;
+    return count > 0 ? TEXT_PIECE : TEXT_END;
 }
 
-int16_t line_contains_key(const char* line, const char* key) {
-    char squeezed[CONFIG_LINE_MAX + 1];
-    uint16_t length = 0;
-    for (; *line != '\0' && length < CONFIG_LINE_MAX; ++line) {
-        if (char_class(static_cast<unsigned char>(*line)) & CC_BLANK) continue;
-        squeezed[length++] = static_cast<char>(char_upper(static_cast<unsigned char>(*line)));
+void squeeze_line(const char* line, SqueezedLine& squeezed) {
+    squeezed.length = 0;
+    for (uint16_t i = 0; i < sizeof squeezed.present; ++i) squeezed.present[i] = 0;
+    for (; *line != '\0' && squeezed.length < CONFIG_LINE_MAX; ++line) {
+        auto ch = static_cast<unsigned char>(*line);
+        if (ch == ' ') continue;  // the only blank
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<unsigned char>(ch - 'a' + 'A');
+        squeezed.text[squeezed.length++] = static_cast<char>(ch);
+        squeezed.present[ch >> 3] = static_cast<uint8_t>(squeezed.present[ch >> 3] | (1u << (ch & 7)));
     }
+}
 
+int16_t squeezed_contains_key(const SqueezedLine& line, const char* key) {
+    // A line that lacks one of the key's characters cannot hold it.
+    for (const char* k = key; *k != '\0'; ++k) {
+        const auto ch = static_cast<unsigned char>(*k);
+        if ((line.present[ch >> 3] & (1u << (ch & 7))) == 0) return 0;
+    }
     uint16_t matched = 0;
-    for (uint16_t at = 0; at < length && key[matched] != '\0'; ++at) {
-        if (squeezed[at] == key[matched]) {
+    for (uint16_t at = 0; at < line.length && key[matched] != '\0'; ++at) {
+        if (line.text[at] == key[matched]) {
             ++matched;
         } else if (matched > 0) {
             // Start again with the key's first character at the one that failed.
-            matched = squeezed[at] == key[0] ? 1 : 0;
+            matched = line.text[at] == key[0] ? 1 : 0;
         }
     }
     return key[matched] == '\0' ? 1 : 0;
+}
+
+int16_t line_contains_key(const char* line, const char* key) {
+    SqueezedLine squeezed;
+    squeeze_line(line, squeezed);
+    return squeezed_contains_key(squeezed, key);
 }

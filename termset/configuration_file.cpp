@@ -15,23 +15,18 @@ constexpr DefaultTerminal MULTIUSER_DEFAULT = {"Televideo 925", 13};
 
 FioHandle new_file = -1;
 
-// Closes and deletes the half-written file before the report, so that the
-// next run creates it afresh instead of failing on the short file.
-[[noreturn]] void discard_and_report(int error, char* file_name) {
-    fio(FIO_CLOSE, new_file);
-    fio(FIO_DELETE, configuration_file_name);
-    report_fio_error(static_cast<int16_t>(error), file_name);
-}
-
+// The file is made whole or not at all: the report undoes its creation (the
+// file is neither closed nor committed before), so that the next run creates
+// it afresh instead of failing on a short file.
 void write_record(int32_t record) {
     const int error = fio(FIO_WRITE, static_cast<void*>(record_buffer), record, RECORD_SIZE, new_file);
-    if (error != 0) discard_and_report(error, configuration_file_name);
+    if (error != 0) report_fio_error(static_cast<int16_t>(error), configuration_file_name);
 }
 
 void read_catalog_record(int32_t record) {
     const int error = fio(FIO_READ, static_cast<void*>(record_buffer), record, RECORD_SIZE,
                           catalog_handle);
-    if (error != 0) discard_and_report(error, catalog_file_name);
+    if (error != 0) report_fio_error(static_cast<int16_t>(error), catalog_file_name);
 }
 
 // Leaves in record_buffer the first catalog entry whose name begins with the
@@ -68,6 +63,9 @@ void create_configuration_file() {
     for (int16_t record = CONSOLE_COUNT + 1; record <= CONFIG_LAST_RECORD; ++record) {
         write_record(record);
     }
-    fio(FIO_CLOSE, new_file);
+    // Closing commits the file; one that is not safely on the disk is a
+    // failure too.
+    const int closed = fio(FIO_CLOSE, new_file);
     new_file = -1;
+    if (closed != 0) report_fio_error(static_cast<int16_t>(closed), configuration_file_name);
 }

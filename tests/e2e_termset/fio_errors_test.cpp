@@ -1,5 +1,6 @@
 // File failures: the FIO error report with its number and file name, one
-// key without echo, exit status 2, and the files as far as the run got.
+// key without echo, exit status 2, and the files as the last prompt showed
+// them.
 #include <functional>
 #include <ostream>
 #include <string>
@@ -127,8 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The disk fills up while a selection is written: the report names
-// CONFIGUR.DAT and the console records written before the failure stay.
-TEST(SelectionOnAFullDisk, KeepsTheRecordsWrittenBeforeTheFailure) {
+// CONFIGUR.DAT and the selection is undone whole, so no console records are
+// left holding different terminals.
+TEST(SelectionOnAFullDisk, LeavesTheFileAsBeforeTheSelection) {
     const std::string catalog_file = catalog(kFive);
     const std::string before = configuration(zero_record()).substr(0, 2 * kRecordSize);
     const long limit = 3000;   // records 1-3 fit, record 4 is cut
@@ -143,12 +145,7 @@ TEST(SelectionOnAFullDisk, KeepsTheRecordsWrittenBeforeTheFailure) {
                                fio_error(5, "CONFIGUR.DAT"),
                            result.output));
     EXPECT_EQ(result.exit_status, 2);
-    const std::string after = kit.get("CONFIGUR.DAT");
-    EXPECT_LE(after.size(), static_cast<std::size_t>(limit));
-    ASSERT_GE(after.size(), 4u * kRecordSize);
-    EXPECT_TRUE(same_bytes(record(before, 0), record(after, 0)));
-    for (int n = 1; n <= 3; ++n)
-        EXPECT_TRUE(same_bytes(record(catalog_file, 2), record(after, n))) << "record " << n;
+    EXPECT_TRUE(same_bytes(before, kit.get("CONFIGUR.DAT")));
 }
 
 }  // namespace

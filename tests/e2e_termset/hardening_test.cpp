@@ -111,7 +111,7 @@ void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
 class FailedAppend : public ::testing::TestWithParam<AppendCase> {};
 
 // The backup fits under the file-size limit and the addition does not: the
-// report names \CONFIG.SYS, the backup is complete, \CONFIG.SYS reads as
+// report names \CONFIG.SYS, the backup is complete, \CONFIG.SYS is as
 // before, the run ends with 2.
 TEST_P(FailedAppend, IsReportedOnConfigSys) {
     const AppendCase& c = GetParam();
@@ -129,9 +129,8 @@ TEST_P(FailedAppend, IsReportedOnConfigSys) {
     EXPECT_TRUE(same_bytes(expected, result.output));
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_TRUE(same_bytes(c.config_sys + "\x1a", kit.get_root("CONFIG.OLD")));
-    // What went in of the addition is covered by an end-of-file mark again:
-    // the text reads as it did before the run.
-    EXPECT_TRUE(same_bytes(c.config_sys + "\x1a", kit.get_root("CONFIG.SYS")));
+    // What went in of the addition is undone.
+    EXPECT_TRUE(same_bytes(c.config_sys, kit.get_root("CONFIG.SYS")));
     EXPECT_FALSE(kit.has("CONFIGUR.DAT"));
 }
 

@@ -5,6 +5,7 @@
 #include "dos_seam.h"
 #include "fio/fio_doscall.h"
 #include "fio/fio_dos.h"
+#include "fio/fio_end_of_file.h"
 #include "fio/fio_last_error.h"
 #include "fio/fio_slots.h"
 #include "fio_fixture.h"
@@ -139,6 +140,34 @@ TEST_F(StepsTest, CloseFreesTheSlotWhateverDosSays) {
     EXPECT_EQ(fio(FIO_CLOSE, handle), 0);
     EXPECT_EQ(fio_last_error, 0);
     EXPECT_EQ(fio_free_slot(), handle);
+}
+
+// A write fault is the one answer that the close passes on: the file's data
+// are not safely on the disk.
+TEST_F(StepsTest, CloseThatCannotCommitTheFileFailsAndStillFreesTheSlot) {
+    write_host_file("A.DAT", "");
+    const FioHandle handle = open("A.DAT");
+    DosSeam seam;
+    seam.fail(DOS_CLOSE, 29);
+    EXPECT_EQ(fio(FIO_CLOSE, handle), 11);
+    EXPECT_EQ(fio_free_slot(), handle);
+}
+
+// FIO_READ answers 5 for both; the reader of a text asks which it was.
+TEST_F(StepsTest, TheEndOfTheFileIsToldFromAReadFault) {
+    write_host_file("A.DAT", "abc");
+    const FioHandle handle = open("A.DAT");
+    char buffer[8];
+    EXPECT_EQ(fio(FIO_READ, static_cast<void*>(buffer), 0, 8, handle), 5);
+    EXPECT_TRUE(fio_read_met_end_of_file());
+    DosSeam seam;
+    seam.fail(DOS_READ, 30);
+    EXPECT_EQ(fio(FIO_READ, static_cast<void*>(buffer), 0, 1, handle), 5);
+    EXPECT_FALSE(fio_read_met_end_of_file());
+    seam.pass_through();
+    seam.fail(DOS_SEEK, 25);
+    EXPECT_EQ(fio(FIO_READ, static_cast<void*>(buffer), 0, 1, handle), 5);
+    EXPECT_FALSE(fio_read_met_end_of_file()) << "a failed positioning";
 }
 
 TEST_F(StepsTest, DeleteOfAMissingFileLeavesDosCodeTwo) {

@@ -23,6 +23,7 @@ struct Session {
     std::string console;
     bool fault_planted = false;
     DosFault fault;
+    std::string armed_by_open_of;
     bool armed = false;
     int matching_requests = 0;
     std::map<uint16_t, std::string> open_files;  // DOS handle -> DOS name
@@ -44,12 +45,21 @@ bool same_name(const std::string& a, const std::string& b) {
     return !a.empty() && strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
+bool names_a_file(uint8_t function) {
+    return function == DOS_OPEN || function == DOS_CREATE || function == DOS_DELETE;
+}
+
 bool fault_applies(const DosRequest& request) {
     if (!session.fault_planted || !session.armed) return false;
     const uint8_t function = static_cast<uint8_t>(request.ax >> 8);
     if (function != session.fault.function) return false;
-    const auto file = session.open_files.find(request.bx);
-    if (file == session.open_files.end() || !same_name(file->second, session.fault.file)) return false;
+    if (names_a_file(function)) {
+        const char* name = static_cast<const char*>(request.data);
+        if (name == nullptr || !same_name(name, session.fault.file)) return false;
+    } else {
+        const auto file = session.open_files.find(request.bx);
+        if (file == session.open_files.end() || !same_name(file->second, session.fault.file)) return false;
+    }
     return session.matching_requests++ >= session.fault.skip;
 }
 
@@ -68,6 +78,7 @@ int faulty_dos_call(DosRequest& request) {
     if (function == DOS_OPEN || function == DOS_CREATE) {
         session.open_files[request.ax] = static_cast<const char*>(request.data);
         session.written[request.ax] = false;
+        if (same_name(session.open_files[request.ax], session.armed_by_open_of)) session.armed = true;
     } else if (function == DOS_WRITE) {
         session.written[handle] = true;
     } else if (function == DOS_CLOSE) {
@@ -125,10 +136,11 @@ void ScriptedHost::keys(const std::string& script) {
     session.next_key = 0;
 }
 
-void ScriptedHost::plant(const DosFault& fault) {
+void ScriptedHost::plant(const DosFault& fault, const std::string& armed_by_open_of) {
     session.fault = fault;
+    session.armed_by_open_of = armed_by_open_of;
     session.fault_planted = true;
-    session.armed = fault.armed_by_close_of.empty();
+    session.armed = fault.armed_by_close_of.empty() && armed_by_open_of.empty();
     session.matching_requests = 0;
 }
 

@@ -16,11 +16,11 @@ struct ProgramEnded {
     int status;
 };
 
-// One planted DOS failure: requests of the DOS function on the handle of the
-// named file fail with dos_error, from the (skip + 1)-th such request on;
-// with armed_by_close_of set, only once that file has been written and
-// closed. A
-// dos_error of 0 makes a write short by one byte instead (a full disk).
+// One planted DOS failure: requests of the DOS function on the named file
+// (on its handle, or naming it for an open, create or delete) fail with
+// dos_error, from the (skip + 1)-th such request on; with armed_by_close_of
+// set, only once that file has been written and closed. A dos_error of 0
+// makes a write short by one byte instead (a full disk).
 struct DosFault {
     uint8_t function = 0;
     std::string file;
@@ -35,7 +35,9 @@ protected:
     void TearDown() override;
 
     void keys(const std::string& script);
-    void plant(const DosFault& fault);
+    // With armed_by_open_of, the fault holds only once that file has been
+    // opened or created.
+    void plant(const DosFault& fault, const std::string& armed_by_open_of = "");
     void clear_fault();
     const std::string& console() const;
 

@@ -1,0 +1,59 @@
+// The files the host keeps beside a data file until the next commit point,
+// and the layout of a journal.
+//
+// Beside a data file NAME there may be, while a change to it is not yet
+// committed, one of:
+//   NAME+new       an empty file: NAME did not exist at the last commit point;
+//   NAME+journal   the file's committed length and the committed bytes of
+//                  every range the change overwrites or cuts away;
+//   NAME+original  the committed file itself, set aside when a create made
+//                  NAME afresh.
+// A DOS name never ends in one of these suffixes (the host refuses such
+// names), so these files are never taken for data files. The next start
+// puts every data file back from what it finds beside it.
+//
+// A journal is a 12-byte header ('B', 'R', 'J', 'C', the committed length
+// as 8 bytes, least significant first) followed by records: the offset (8
+// bytes), the length (4 bytes, at most DOS_JOURNAL_RECORD_MAX) and a check
+// (4 bytes) of the committed bytes that follow. A journal shorter than its
+// header, or with another start, is incomplete: the change it was made for
+// never began, and it is thrown away. Reading stops at the first record
+// that is short or fails its check; a change begins only after the records
+// that protect it are on the device.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr char DOS_NEW_FILE_SUFFIX[] = "+new";
+constexpr char DOS_JOURNAL_SUFFIX[] = "+journal";
+constexpr char DOS_ORIGINAL_SUFFIX[] = "+original";
+
+constexpr size_t DOS_JOURNAL_HEADER_SIZE = 12;
+constexpr size_t DOS_JOURNAL_RECORD_HEADER_SIZE = 16;
+constexpr uint32_t DOS_JOURNAL_RECORD_MAX = 65536;
+
+// Room for one record with its header; shared by the journal's writer and
+// its reader, which never run at once.
+extern unsigned char dos_journal_buffer[DOS_JOURNAL_RECORD_HEADER_SIZE + DOS_JOURNAL_RECORD_MAX];
+
+void dos_journal_put_header(unsigned char* header, int64_t length);
+// False when the header is not a complete journal header.
+bool dos_journal_get_header(const unsigned char* header, int64_t* length);
+
+// Fills the record header in front of the length bytes at
+// dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE.
+void dos_journal_put_record_header(int64_t offset, uint32_t length);
+// The offset and length of the record header in dos_journal_buffer; false
+// when it cannot be one.
+bool dos_journal_get_record_header(int64_t* offset, uint32_t* length, uint32_t* check);
+// The check of the length bytes after the record header in dos_journal_buffer.
+uint32_t dos_journal_check(int64_t offset, uint32_t length);
+
+// True when the name (a last part) ends with one of the suffixes, whatever
+// the case of its letters.
+bool dos_journal_reserved_name(const char* name);
+
+// path with the suffix appended into out (size bytes); false when it does
+// not fit.
+bool dos_journal_companion(const char* path, const char* suffix, char* out, size_t size);

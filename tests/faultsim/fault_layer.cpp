@@ -1,0 +1,148 @@
+// Linked into a test build of termset: wraps every entry of the host's
+// file-call table, counts the calls, and at the chosen call fails it with
+// the chosen errno, or kills the process on the spot (no handler, no
+// clean-up, nothing flushed) before the call is made.
+//
+//   BREVANDOR_FAULT_AT=N       the call, counted from 1
+//   BREVANDOR_FAULT_ERRNO=E    fail it with errno E
+//   BREVANDOR_FAULT_CRASH=1    or die there by SIGKILL
+//   BREVANDOR_FAULT_TRACE=F    write one line per call to F: its number,
+//                              the call's name, and what it works on: for
+//                              open the access ("read", "write", "rw"),
+//                              "create" when it may create the file,
+//                              "directory" for a directory, and the name; for close "written" when
+//                              data went out through the descriptor, and
+//                              the name it was opened by
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/posix_calls.h"
+
+namespace {
+
+PosixCalls real;
+long calls = 0;
+long fault_at = 0;
+int fault_errno = 0;
+bool crash = false;
+int trace_fd = -1;
+constexpr int TRACKED_FDS = 4096;
+bool written[TRACKED_FDS];
+char names[TRACKED_FDS][64];
+
+const char* last_part(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+void remember(int fd, const char* path) {
+    if (fd < 0 || fd >= TRACKED_FDS) return;
+    written[fd] = false;
+    std::snprintf(names[fd], sizeof names[fd], "%s", last_part(path));
+}
+
+const char* name_of(int fd) { return fd >= 0 && fd < TRACKED_FDS ? names[fd] : ""; }
+
+// True when this call is to fail; errno is then set.
+bool strike(const char* name, const char* detail) {
+    ++calls;
+    if (trace_fd >= 0) dprintf(trace_fd, "%ld %s %s\n", calls, name, detail);
+    if (calls != fault_at) return false;
+    if (crash) kill(getpid(), SIGKILL);
+    errno = fault_errno;
+    return true;
+}
+
+void mark_written(int fd) {
+    if (fd >= 0 && fd < TRACKED_FDS) written[fd] = true;
+}
+
+int fault_open(const char* path, int flags, mode_t mode) {
+    const int access = flags & O_ACCMODE;
+    char detail[128];
+    std::snprintf(detail, sizeof detail, "%s%s%s %s",
+                  access == O_RDONLY ? "read" : access == O_WRONLY ? "write" : "rw",
+                  (flags & O_CREAT) != 0 ? " create" : "", (flags & O_DIRECTORY) != 0 ? " directory" : "",
+                  last_part(path));
+    if (strike("open", detail)) return -1;
+    const int fd = real.open(path, flags, mode);
+    remember(fd, path);
+    return fd;
+}
+int fault_close(int fd) {
+    const bool was_written = fd >= 0 && fd < TRACKED_FDS && written[fd];
+    char detail[96];
+    std::snprintf(detail, sizeof detail, "%s%s", was_written ? "written " : "", name_of(fd));
+    if (strike("close", detail)) {
+        // A failed close still releases the descriptor, as on Linux.
+        real.close(fd);
+        errno = fault_errno;
+        return -1;
+    }
+    return real.close(fd);
+}
+ssize_t fault_pread(int fd, void* bytes, size_t count, off_t offset) {
+    return strike("pread", "") ? -1 : real.pread(fd, bytes, count, offset);
+}
+ssize_t fault_pwrite(int fd, const void* bytes, size_t count, off_t offset) {
+    if (strike("pwrite", "")) return -1;
+    mark_written(fd);
+    return real.pwrite(fd, bytes, count, offset);
+}
+ssize_t fault_write(int fd, const void* bytes, size_t count) {
+    if (strike("write", "")) return -1;
+    mark_written(fd);
+    return real.write(fd, bytes, count);
+}
+int fault_fstat(int fd, struct stat* info) { return strike("fstat", "") ? -1 : real.fstat(fd, info); }
+int fault_stat(const char* path, struct stat* info) {
+    return strike("stat", last_part(path)) ? -1 : real.stat(path, info);
+}
+int fault_lstat(const char* path, struct stat* info) {
+    return strike("lstat", last_part(path)) ? -1 : real.lstat(path, info);
+}
+int fault_fsync(int fd) { return strike("fsync", name_of(fd)) ? -1 : real.fsync(fd); }
+int fault_ftruncate(int fd, off_t length) {
+    if (strike("ftruncate", "")) return -1;
+    mark_written(fd);
+    return real.ftruncate(fd, length);
+}
+int fault_fchmod(int fd, mode_t mode) { return strike("fchmod", "") ? -1 : real.fchmod(fd, mode); }
+int fault_unlink(const char* path) { return strike("unlink", last_part(path)) ? -1 : real.unlink(path); }
+int fault_rename(const char* from, const char* to) {
+    return strike("rename", last_part(from)) ? -1 : real.rename(from, to);
+}
+ssize_t fault_getdents(int fd, void* buffer, size_t size) {
+    return strike("getdents", "") ? -1 : real.getdents(fd, buffer, size);
+}
+int fault_dup_above(int fd, int lowest) {
+    if (strike("dup_above", "")) return -1;
+    const int moved = real.dup_above(fd, lowest);
+    remember(moved, name_of(fd));
+    return moved;
+}
+
+long number(const char* variable) {
+    const char* text = std::getenv(variable);
+    return text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+}
+
+__attribute__((constructor)) void install_fault_layer() {
+    fault_at = number("BREVANDOR_FAULT_AT");
+    fault_errno = static_cast<int>(number("BREVANDOR_FAULT_ERRNO"));
+    crash = number("BREVANDOR_FAULT_CRASH") != 0;
+    if (const char* trace = std::getenv("BREVANDOR_FAULT_TRACE")) {
+        trace_fd = open(trace, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    real = posix_calls;
+    posix_calls = {fault_open,  fault_close, fault_pread,  fault_pwrite,    fault_write,
+                   fault_fstat, fault_stat,  fault_lstat,  fault_fsync,     fault_ftruncate,
+                   fault_fchmod, fault_unlink, fault_rename, fault_getdents, fault_dup_above};
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// DOS file requests made straight to the host's services, for the tests of
+// the host file layer. Each answers the DOS error as a negative number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/posix_calls.h"
+
+namespace dos {
+
+// Open (access 0, 1 or 2) or create (attributes): the handle, or -error.
+int open(const std::string& name, uint8_t access = 2);
+int create(const std::string& name, uint16_t attributes = 0);
+// The bytes written, or -error.
+int write(int handle, const std::string& bytes);
+// The bytes read (fewer at the end of the file); error set on failure.
+std::string read(int handle, uint16_t count, int* error = nullptr);
+// The new position, or -error.
+long seek(int handle, int32_t offset, uint8_t origin = 0);
+// 0, or the DOS error.
+int close(int handle);
+int remove(const std::string& name);
+
+}  // namespace dos
+
+// Replaces entries of the host's file-call table for the life of the object.
+class PosixCallsScope {
+public:
+    PosixCallsScope() = default;
+    ~PosixCallsScope() { posix_calls = posix_system_calls; }
+    PosixCallsScope(const PosixCallsScope&) = delete;
+    PosixCallsScope& operator=(const PosixCallsScope&) = delete;
+};

@@ -1,0 +1,282 @@
+// The host keeps every data file whole: what changed since the last commit
+// point is undone by a rollback (the FIO error report's) or, after a kill,
+// by the next start; a commit makes it permanent.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fcntl.h>
+#include <functional>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "dos_requests.h"
+#include "fio_fixture.h"
+#include "platform/dos_journal_format.h"
+#include "platform/host_dos.h"
+
+namespace {
+
+using HostJournalTest = FioTest;
+
+std::string pattern(size_t length, char seed) {
+    std::string bytes(length, '\0');
+    for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(seed + i % 61);
+    return bytes;
+}
+
+std::set<std::string> directory_names() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// Runs the change in a child that then dies without a commit or any
+// clean-up, as a killed program does.
+void change_and_die(const std::function<void()>& change) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        change();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+}
+
+// What the next start of a program finds: a fresh host that opens the file.
+void next_start_opens(const std::string& name) {
+    host_dos_close_all();
+    const int handle = dos::open(name, 0);
+    if (handle > 0) dos::close(handle);
+}
+
+struct UndoCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // there before the change
+    std::function<void()> arrange;                            // links and the like
+    std::function<void()> change;
+    std::string opened_next;                                  // what the next start opens
+};
+
+const std::string kBig = pattern(200000, 'a');
+const std::string kSmall = pattern(10000, 'A');
+
+const UndoCase kUndoCases[] = {
+    {"NewFileWritten", {}, nullptr,
+     [] { dos::write(dos::create("NEW.DAT"), "abc"); }, "NEW.DAT"},
+    {"NewFileClosedUnwrittenThenWritten", {}, nullptr,
+     [] {
+         dos::close(dos::create("NEW.DAT"));
+         dos::write(dos::open("NEW.DAT"), pattern(1000, '0'));
+     },
+     "NEW.DAT"},
+    {"BytesOverwrittenGrownAndCut", {{"OLD.DAT", kBig}}, nullptr,
+     [] {
+         const int h = dos::open("OLD.DAT");
+         dos::seek(h, 100);
+         dos::write(h, std::string(10, '#'));
+         dos::seek(h, 150000);
+         dos::write(h, std::string(700, '#'));
+         dos::seek(h, 300000);
+         dos::write(h, "tail");
+         dos::seek(h, 160000);
+         dos::write(h, "");  // cuts the file here
+     },
+     "OLD.DAT"},
+    {"CreatedOver", {{"OLD.DAT", kSmall}}, nullptr,
+     [] { dos::write(dos::create("OLD.DAT"), "new"); }, "OLD.DAT"},
+    {"CreatedOverTwice", {{"OLD.DAT", kSmall}}, nullptr,
+     [] {
+         dos::write(dos::create("OLD.DAT"), "one");
+         dos::write(dos::create("OLD.DAT"), "two");
+     },
+     "OLD.DAT"},
+    {"CreatedOverThroughALink", {{"T.DAT", kSmall}},
+     [] { ASSERT_EQ(symlink("T.DAT", "L.DAT"), 0); },
+     [] { dos::write(dos::create("L.DAT"), "new"); }, "L.DAT"},
+    {"CreatedOverWithASecondName", {{"H.DAT", kSmall}},
+     [] { ASSERT_EQ(link("H.DAT", "H2.DAT"), 0); },
+     [] { dos::write(dos::create("H.DAT"), "new"); }, "H.DAT"},
+};
+
+class UndoTest : public FioTest, public ::testing::WithParamInterface<UndoCase> {
+protected:
+    void arrange() {
+        const UndoCase& c = GetParam();
+        for (const auto& [name, bytes] : c.files) write_host_file(name, bytes);
+        if (c.arrange) c.arrange();
+        names_before_ = directory_names();
+    }
+
+    void expect_as_before() {
+        const UndoCase& c = GetParam();
+        for (const auto& [name, bytes] : c.files) {
+            EXPECT_EQ(read_host_file(name) == bytes, true) << name << " is not as before";
+        }
+        EXPECT_EQ(directory_names(), names_before_) << "files made or left beside the data files";
+        struct stat info;
+        if (lstat("L.DAT", &info) == 0) {
+            EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced";
+        }
+        if (stat("H2.DAT", &info) == 0) {
+            EXPECT_EQ(info.st_nlink, 2u) << "the second name lost its file";
+        }
+    }
+
+private:
+    std::set<std::string> names_before_;
+};
+
+TEST_P(UndoTest, RollbackPutsTheFilesBack) {
+    arrange();
+    GetParam().change();
+    host_dos_rollback();
+    expect_as_before();
+}
+
+TEST_P(UndoTest, TheNextStartAfterAKillPutsTheFilesBack) {
+    arrange();
+    change_and_die(GetParam().change);
+    next_start_opens(GetParam().opened_next);
+    expect_as_before();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, UndoTest, ::testing::ValuesIn(kUndoCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// Closing a handle that wrote commits its file, and so does a commit point
+// (a wait for a key) for the files still open: neither rollback nor a kill
+// takes such a change back, and nothing of the host's stays beside them.
+TEST_F(HostJournalTest, CommittedChangesStay) {
+    write_host_file("OLD.DAT", kSmall);
+    const std::string changed = "head" + kSmall.substr(4);
+    // The created file is closed after its write; the handle on OLD.DAT stays
+    // open with an uncommitted change after the commit point.
+    const auto created_and_committed = [] {
+        const int made = dos::create("NEW.DAT");
+        dos::write(made, "made");
+        dos::close(made);
+        const int handle = dos::open("OLD.DAT");
+        dos::write(handle, "head");
+        host_dos_commit();
+        dos::write(handle, "more");
+    };
+    created_and_committed();
+    host_dos_rollback();
+    EXPECT_EQ(read_host_file("NEW.DAT"), "made");
+    EXPECT_EQ(read_host_file("OLD.DAT"), changed);
+    host_dos_close_all();
+    EXPECT_EQ(directory_names(), (std::set<std::string>{"NEW.DAT", "OLD.DAT"}));
+
+    std::filesystem::remove("NEW.DAT");
+    write_host_file("OLD.DAT", kSmall);
+    change_and_die(created_and_committed);
+    next_start_opens("OLD.DAT");
+    EXPECT_EQ(read_host_file("NEW.DAT"), "made");
+    EXPECT_EQ(read_host_file("OLD.DAT"), changed);
+    host_dos_close_all();
+    EXPECT_EQ(directory_names(), (std::set<std::string>{"NEW.DAT", "OLD.DAT"}));
+}
+
+// What a killed run leaves beside a file but never finished is not taken
+// for a journal: a journal shorter than its header is thrown away, and one
+// whose last record was cut short is read up to that record.
+TEST_F(HostJournalTest, IncompleteJournalsPutBackOnlyWhatTheyHoldWhole) {
+    const auto journal = [](int64_t length, const std::vector<std::pair<int64_t, std::string>>& records,
+                            size_t cut) {
+        unsigned char header[DOS_JOURNAL_HEADER_SIZE];
+        dos_journal_put_header(header, length);
+        std::string bytes(reinterpret_cast<const char*>(header), sizeof header);
+        for (const auto& [offset, data] : records) {
+            std::memcpy(dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, data.data(), data.size());
+            dos_journal_put_record_header(offset, static_cast<uint32_t>(data.size()));
+            bytes.append(reinterpret_cast<const char*>(dos_journal_buffer),
+                         DOS_JOURNAL_RECORD_HEADER_SIZE + data.size());
+        }
+        return bytes.substr(0, bytes.size() - cut);
+    };
+    struct Case {
+        const char* what;
+        std::string journal;
+        std::string after;
+    };
+    const std::string now = "XXXXXXXXXXXXXXX";
+    const Case cases[] = {
+        {"HeaderCut", journal(10, {}, 3), now},
+        {"Empty", "", now},
+        {"LastRecordCut", journal(10, {{0, "0123"}, {6, "6789"}}, 1), "0123XXXXXX"},
+        {"Whole", journal(10, {{0, "0123"}, {6, "6789"}}, 0), "0123XX6789"},
+    };
+    for (const Case& c : cases) {
+        host_dos_close_all();
+        write_host_file("D.DAT", now);
+        write_host_file("D.DAT+journal", c.journal);
+        next_start_opens("D.DAT");
+        EXPECT_EQ(read_host_file("D.DAT"), c.after) << c.what;
+        EXPECT_FALSE(host_file_exists("D.DAT+journal")) << c.what;
+    }
+}
+
+// The host's own files can never be reached by a DOS name.
+TEST_F(HostJournalTest, NamesOfTheHostsOwnFilesNameNoFile) {
+    for (const char* name : {"D.DAT+journal", "D.DAT+new", "D.DAT+original"}) write_host_file(name, "x");
+    write_host_file("D.DAT", "data");
+    for (const char* name : {"D.DAT+JOURNAL", "d.dat+new", "D.DAT+Original"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(dos::open(name, 0), -2);
+        EXPECT_EQ(dos::create(name), -5);
+        EXPECT_EQ(dos::remove(name), 2);
+    }
+}
+
+// The next flush of OLD.DAT's data fails; every other flush succeeds.
+bool data_flush_fails = false;
+
+int failing_data_flush(int fd) {
+    char link[64];
+    char target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, target, sizeof target - 1);
+    target[length > 0 ? length : 0] = '\0';
+    const std::string name = target;
+    if (data_flush_fails && name.size() >= 8 && name.compare(name.size() - 8, 8, "/OLD.DAT") == 0) {
+        data_flush_fails = false;
+        errno = EIO;
+        return -1;
+    }
+    return posix_system_calls.fsync(fd);
+}
+
+// A commit that fails is a write fault. At a close the change stays
+// undoable, for the report that follows; at a commit point the change stays
+// as the prompt shows it, and the file's next use fails.
+TEST_F(HostJournalTest, FailedCommits) {
+    PosixCallsScope restore;
+    posix_calls.fsync = failing_data_flush;
+    write_host_file("OLD.DAT", kSmall);
+    int handle = dos::open("OLD.DAT");
+    ASSERT_EQ(dos::write(handle, "new"), 3);
+    data_flush_fails = true;
+    EXPECT_EQ(dos::close(handle), 29);
+    host_dos_rollback();
+    EXPECT_TRUE(read_host_file("OLD.DAT") == kSmall) << "the change was not undone";
+
+    handle = dos::open("OLD.DAT");
+    ASSERT_EQ(dos::write(handle, "new"), 3);
+    data_flush_fails = true;
+    host_dos_commit();
+    EXPECT_EQ(dos::write(handle, "more"), -29);
+    EXPECT_EQ(dos::close(handle), 29);
+    host_dos_rollback();
+    EXPECT_TRUE(read_host_file("OLD.DAT") == "new" + kSmall.substr(3)) << "the change shown was undone";
+    EXPECT_EQ(directory_names(), std::set<std::string>{"OLD.DAT"});
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// What a DOS drive holds and who may write it: only regular files are opened
+// or created, a created file is writable by its owner whatever the umask,
+// and a file this user may only read is opened for reading.
+#include <grp.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "dos_requests.h"
+#include "fio_fixture.h"
+
+namespace {
+
+using HostRefusalsTest = FioTest;
+
+// Neither blocks nor reads a device: each answers 5, whatever the access.
+TEST_F(HostRefusalsTest, NamesThatLeadToNoRegularFileAreRefused) {
+    ASSERT_EQ(mkfifo("PIPE.DAT", 0666), 0);
+    ASSERT_EQ(symlink("/dev/zero", "ZERO.DAT"), 0);
+    ASSERT_EQ(symlink("PIPE.DAT", "TOPIPE.DAT"), 0);
+    ASSERT_EQ(symlink("NOWHERE.DAT", "DANGLING.DAT"), 0);
+    for (const char* name : {"PIPE.DAT", "ZERO.DAT", "TOPIPE.DAT", "DANGLING.DAT"}) {
+        SCOPED_TRACE(name);
+        for (const uint8_t access : {0, 1, 2}) EXPECT_EQ(dos::open(name, access), -5) << int(access);
+        EXPECT_EQ(dos::create(name), -5);
+    }
+    struct stat info;
+    ASSERT_EQ(lstat("NOWHERE.DAT", &info), -1) << "nothing was created through the link";
+}
+
+TEST_F(HostRefusalsTest, CreatedFilesAreTheOwnersWhateverTheUmask) {
+    for (const mode_t mask : {0277, 0222, 0077}) {
+        SCOPED_TRACE(mask);
+        const mode_t saved = umask(mask);
+        const int plain = dos::create("PLAIN.DAT");
+        const int locked = dos::create("LOCKED.DAT", 0x01);
+        umask(saved);
+        ASSERT_GT(plain, 0);
+        ASSERT_GT(locked, 0);
+        EXPECT_EQ(dos::write(plain, "abc"), 3);
+        EXPECT_EQ(dos::write(locked, "abc"), 3);
+        dos::close(plain);
+        dos::close(locked);
+        struct stat info;
+        ASSERT_EQ(stat("PLAIN.DAT", &info), 0);
+        EXPECT_EQ(info.st_mode & 0600, 0600u);
+        EXPECT_EQ(info.st_mode & 0077 & mask, 0u) << "the umask still holds for the others";
+        ASSERT_EQ(stat("LOCKED.DAT", &info), 0);
+        EXPECT_EQ(info.st_mode & 0222, 0u) << "created read-only";
+        EXPECT_EQ(info.st_mode & 0400, 0400u);
+        const int again = dos::open("PLAIN.DAT", 2);
+        EXPECT_GT(again, 0);
+        dos::close(again);
+        unlink("PLAIN.DAT");
+        unlink("LOCKED.DAT");
+    }
+}
+
+TEST_F(HostRefusalsTest, CreateOverAFileKeepsItsPermissions) {
+    write_host_file("KEPT.DAT", "old");
+    ASSERT_EQ(chmod("KEPT.DAT", 0640), 0);
+    const mode_t saved = umask(0077);
+    const int handle = dos::create("KEPT.DAT");
+    umask(saved);
+    dos::write(handle, "new");
+    dos::close(handle);
+    struct stat info;
+    ASSERT_EQ(stat("KEPT.DAT", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(read_host_file("KEPT.DAT"), "new");
+}
+
+// A root-owned 0644 file, for an operator who is not root: not read-only for
+// DOS, so it opens for reading and writing fails with 5; a file without any
+// write bit stays read-only (its open fails with 5).
+TEST_F(HostRefusalsTest, AFileThisUserMayOnlyReadOpensForReading) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    write_host_file("ROOTS.DAT", "driver");
+    write_host_file("NOBITS.DAT", "locked");
+    ASSERT_EQ(chmod("ROOTS.DAT", 0644), 0);
+    ASSERT_EQ(chmod("NOBITS.DAT", 0444), 0);
+    ASSERT_EQ(chmod(".", 0755), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const gid_t nobody_group = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(nobody_group) != 0 || setuid(65534) != 0) _exit(100);
+        int failures = 0;
+        const int handle = dos::open("ROOTS.DAT", 2);
+        if (handle <= 0) _exit(101);
+        if (dos::read(handle, 6) != "driver") ++failures;
+        if (dos::write(handle, "x") != -5) ++failures;
+        if (dos::write(handle, "") != -5) ++failures;
+        if (dos::close(handle) != 0) ++failures;
+        if (dos::open("ROOTS.DAT", 1) != -5) ++failures;
+        if (dos::open("NOBITS.DAT", 2) != -5) ++failures;
+        _exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_host_file("ROOTS.DAT"), "driver");
+}
+
+}  // namespace
