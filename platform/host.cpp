@@ -29,7 +29,7 @@ constinit HostOps current_ops = posix_ops;
 const HostOps& host_posix() { return posix_ops; }
 
 HostOps& host() { return current_ops; }
+
 void host_start() {
     host_console_start();
-    host_dos_start();
 }

@@ -8,7 +8,23 @@
 #include "platform/host_dos_services.h"
 #include "platform/posix_calls.h"
 
+namespace {
+
+bool file_size_signal_ignored = false;
+
+// Beyond a file-size limit a write then comes back short, as on a full
+// disk, instead of the signal ending the program. Set with the first file
+// request, so that a program that touches no file never pays for it.
+void ignore_file_size_signal() {
+    if (file_size_signal_ignored) return;
+    file_size_signal_ignored = true;
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace
+
 int host_dos_call(DosRequest& request) {
+    ignore_file_size_signal();
     switch (request.ax >> 8) {
         case DOS_CREATE: return dos_service_create(request);
         case DOS_OPEN: return dos_service_open(request);
@@ -19,12 +35,6 @@ int host_dos_call(DosRequest& request) {
         case DOS_SEEK: return dos_service_seek(request);
         default: return dos_fail(request, DOS_INVALID_FUNCTION);
     }
-}
-
-void host_dos_start() {
-    // Beyond a file-size limit a write then comes back short, as on a full
-    // disk, instead of the signal ending the program.
-    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void host_dos_commit() { dos_journal_commit_all(); }

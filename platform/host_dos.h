@@ -4,8 +4,6 @@
 #include "platform/dos_request.h"
 
 int host_dos_call(DosRequest& request);
-// Program start-up for the file services (signal dispositions).
-void host_dos_start();
 // A commit point: every change made so far is made permanent. A file whose
 // commit fails takes no further change; it is undone by the next rollback.
 void host_dos_commit();
