@@ -32,3 +32,26 @@ test-sanitize: build-sanitize
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+
+# Fuzzing and memory checks. `make fuzz` builds the libFuzzer targets with
+# clang++ in their own build and runs each for FUZZ_SECONDS; `make memcheck`
+# runs both programs' end-to-end suites under valgrind.
+FUZZ_DIR := build-fuzz
+FUZZ_SECONDS ?= 60
+MEMCHECK_DIR := build-memcheck
+
+.PHONY: fuzz fuzz-build memcheck clean-checks
+
+fuzz-build: prerequisites
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DBREVANDOR_FUZZ=ON -DBREVANDOR_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+
+fuzz: fuzz-build
+	sh fuzz/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+memcheck: prerequisites
+	sh scripts/memcheck.sh $(MEMCHECK_DIR) $(JOBS)
+
+clean: clean-checks
+clean-checks:
+	rm -rf $(FUZZ_DIR) $(MEMCHECK_DIR)

@@ -3,6 +3,8 @@
 set -eu
 
 packages="cmake make g++ libgtest-dev libgmock-dev"
+# make fuzz: clang++ and its libFuzzer runtime; make memcheck: valgrind.
+packages="$packages clang libclang-rt-14-dev valgrind"
 missing=""
 for package in $packages; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
