@@ -4,10 +4,10 @@
 // CONFIG.SYS check passes quietly.
 //
 // Input:
-//   byte 0     flags: 0x01 SCRNDEF.DAT is there, 0x02 as raw bytes;
-//              0x04 CONFIGUR.DAT is there, 0x08 as raw bytes, 0x10 with
-//              the read-only attribute; 0x20 the disk takes only
-//              256 x byte 1 more bytes
+//   byte 0     flags: 0x01 SCRNDEF.DAT is there, 0x02 as raw bytes, 0x40
+//              with the read-only attribute; 0x04 CONFIGUR.DAT is there,
+//              0x08 as raw bytes, 0x10 with the read-only attribute; 0x20
+//              the disk takes only 256 x byte 1 more bytes
 //   byte 1     free disk space, in 256-byte units
 //   2 bytes    length n of the catalog part (little-endian), n bytes
 //   2 bytes    length m of the configuration part, m bytes
@@ -230,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemoryDrive drive;
     drive.put("\\ANSI.SYS", "ANSI driver");
     drive.put("\\CONFIG.SYS", COMPLETE_CONFIG_SYS);
-    if (catalog_present) drive.put(CATALOG, catalog);
+    if (catalog_present) drive.put(CATALOG, catalog, (flags & 0x40) != 0);
     if (configuration_present) drive.put(CONFIGURATION, configuration, (flags & 0x10) != 0);
     if (disk_limited) drive.set_free_space(size_t{free_space} * 256);
 

@@ -1,5 +1,7 @@
 #include "scripted_program.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -40,6 +42,11 @@ ScriptedProgram::ScriptedProgram(std::string keys, MemoryDrive* drive) : saved_(
 }
 
 ScriptedProgram::~ScriptedProgram() {
+    // For a look at what a kept input does: its screen on standard error.
+    if (std::getenv("BREVANDOR_FUZZ_CONSOLE") != nullptr) {
+        std::fwrite(session.console.data(), 1, session.console.size(), stderr);
+        std::fputc('\n', stderr);
+    }
     host() = saved_;
     MemoryDrive::current = nullptr;
 }
