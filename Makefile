@@ -61,8 +61,6 @@ test-sanitize: build-sanitize
 	@sh scripts/run-tests.sh $(SANITIZE_DIR) $(JOBS)
 
 # --- Benchmark, fuzzing, memory checks ---------------------------------------------
-# (their targets go here, each in a block of its own)
-
 # Benchmark: `make bench` (a Release build of its own)
 BENCH_DIR := build-bench
 BENCH_ARGS ?=
@@ -74,7 +72,26 @@ bench: prerequisites
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target brevandor_bench
 	$(BENCH_DIR)/bin/brevandor_bench --report $(BENCH_DIR)/bench-report.md $(BENCH_ARGS)
 
+# Fuzzing and memory checks. `make fuzz` builds the libFuzzer targets with
+# clang++ in their own build and runs each for FUZZ_SECONDS; `make memcheck`
+# runs both programs' end-to-end suites under valgrind.
+FUZZ_DIR := build-fuzz
+FUZZ_SECONDS ?= 60
+MEMCHECK_DIR := build-memcheck
+
+.PHONY: fuzz fuzz-build memcheck
+
+fuzz-build: prerequisites
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DBREVANDOR_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+
+fuzz: fuzz-build
+	sh fuzz/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+memcheck: prerequisites
+	sh scripts/memcheck.sh $(MEMCHECK_DIR) $(JOBS)
+
 # --- Clean-up --------------------------------------------------------------------------------
 .PHONY: clean
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(MEMCHECK_DIR)
