@@ -164,14 +164,30 @@ constexpr size_t SCREEN_FRAME = 1100;
 // read of the console record, a selection): from there on the catalog is
 // read as the header and then one page, at most 47 entries in a row from 1,
 // 48 or 95 up to the entry count, all of them unless one could not be read.
-// The only other read there is a selection's that failed. The stretch
+// The only other read there is a selection's that failed, and a creation
+// that failed reads the catalog up to its failure without a screen. The stretch
 // prints no more than the entries read and the frame.
 void check_screen(const std::vector<MemoryDrive::Access>& accesses, size_t from, size_t to,
                   const std::string& console, const std::string& catalog) {
     size_t screen_from = from;
+    // A creation of CONFIGUR.DAT runs from its create to the close after its
+    // writes (the create itself closes and opens the file again).
+    bool creating = false;
+    bool written = false;
     for (size_t i = from; i < to; ++i) {
-        if (accesses[i].name == CONFIGURATION) screen_from = i + 1;
+        const MemoryDrive::Access& a = accesses[i];
+        if (a.name != CONFIGURATION) continue;
+        screen_from = i + 1;
+        if (a.function == DOS_CREATE && a.result == 0) {
+            creating = true;
+            written = false;
+        }
+        if (a.function == DOS_WRITE) written = true;
+        if (a.function == DOS_CLOSE && written) creating = false;
     }
+    // A creation that failed part way, in its search of the catalog for the
+    // default terminal: its report comes before any screen.
+    if (creating) screen_from = to;
     std::vector<uint32_t> reads;  // the records of SCRNDEF.DAT read, in order
     for (size_t i = screen_from; i < to; ++i) {
         const MemoryDrive::Access& a = accesses[i];
@@ -281,9 +297,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         console_from = console_to;
     }
 
-    // CONFIGUR.DAT: a short write on a full disk may leave a failed run's
-    // file torn here (the host layer's journal is not in this drive).
-    if (disk_limited && status == 2) return 0;
+    // CONFIGUR.DAT: whole after every run, a failed one included (its
+    // report undoes what changed since the last prompt).
     const std::string after = drive.bytes(CONFIGURATION);
     if (!configuration_present) {
         // Created whole, or not at all.

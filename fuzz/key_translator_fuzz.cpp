@@ -19,6 +19,8 @@ namespace {
 constexpr int ESCAPE = 27;
 constexpr int DELETE = 127;
 constexpr int BACKSPACE = 8;
+constexpr int ALT_F1 = 104;  // PC scan codes of Alt-F1 and Alt-F10
+constexpr int ALT_F10 = 113;
 constexpr uint8_t SILENCE = 0xFF;
 
 struct Arrival {
@@ -173,8 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // Every Escape that is not followed within the sequence gap by [ or O is
-    // the key Escape; the others begin a sequence, which gives a scan code
-    // or nothing.
+    // the key Escape, except one that puts Alt on the function key after it
+    // (Escape, then F1 to F10's sequence: Alt-F1 to Alt-F10); the others
+    // begin a sequence, which gives a scan code or nothing.
     if (erase != ESCAPE) {
         size_t lone = 0;
         for (size_t i = 0; i < n; ++i) {
@@ -184,9 +187,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!introduces) ++lone;
         }
         size_t escapes = 0;
-        for (const Token& t : tokens) escapes += (t.scan < 0 && t.key == ESCAPE) ? 1 : 0;
-        FUZZ_CHECK(escapes == lone, std::to_string(escapes) + " Escape keys for " + std::to_string(lone) +
-                                        " lone Escapes: " + describe(tokens));
+        size_t alt_function_keys = 0;
+        for (const Token& t : tokens) {
+            escapes += (t.scan < 0 && t.key == ESCAPE) ? 1 : 0;
+            alt_function_keys += (t.scan >= ALT_F1 && t.scan <= ALT_F10) ? 1 : 0;
+        }
+        FUZZ_CHECK(escapes <= lone && escapes + alt_function_keys >= lone,
+                   std::to_string(escapes) + " Escape keys for " + std::to_string(lone) +
+                       " lone Escapes: " + describe(tokens));
     }
     return 0;
 }

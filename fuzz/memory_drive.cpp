@@ -46,6 +46,38 @@ int MemoryDrive::dispatch(DosRequest& request) {
     return current != nullptr ? current->dos_call(request) : fail(request, GENERAL_FAILURE);
 }
 
+void MemoryDrive::rollback_current() {
+    if (current != nullptr) current->rollback();
+}
+
+void MemoryDrive::commit() {
+    committed_.clear();
+    for (const auto& entry : files_) committed_[entry.first] = Committed{true, *entry.second};
+}
+
+void MemoryDrive::commit_file(const std::string& name) {
+    const auto found = files_.find(name);
+    committed_[name] = found != files_.end() ? Committed{true, *found->second} : Committed{};
+}
+
+void MemoryDrive::rollback() {
+    for (auto it = files_.begin(); it != files_.end();) {
+        it = committed_.count(it->first) == 0 ? files_.erase(it) : std::next(it);
+    }
+    for (const auto& entry : committed_) {
+        if (!entry.second.exists) {
+            files_.erase(entry.first);
+            continue;
+        }
+        auto found = files_.find(entry.first);
+        if (found == files_.end()) {
+            files_[entry.first] = std::make_shared<File>(entry.second.file);
+        } else {
+            *found->second = entry.second.file;  // open handles see it too
+        }
+    }
+}
+
 std::string MemoryDrive::key_of(const char* name) {
     if (name == nullptr) return {};
     while (is_separator(*name)) ++name;
@@ -193,7 +225,10 @@ int MemoryDrive::close(DosRequest& request) {
     if (request.bx < FIRST_HANDLE) return 0;  // the standard devices stay open
     Handle* h = handle(request.bx);
     if (h == nullptr) return fail(request, INVALID_HANDLE);
+    const bool wrote = h->wrote;
+    const std::string name = h->name;
     *h = Handle{};
+    if (wrote) commit_file(name);
     return 0;
 }
 
@@ -217,6 +252,7 @@ int MemoryDrive::write(DosRequest& request) {
     if (h == nullptr) return fail(request, INVALID_HANDLE);
     if (h->access == ACCESS_READ) return fail(request, ACCESS_DENIED);
     File& file = *h->file;
+    h->wrote = true;
     if (request.cx == 0) {
         // The length becomes the position; on a full disk it stays as it was.
         (void)resize(file, h->position);

@@ -51,6 +51,14 @@ public:
 
     int dos_call(DosRequest& request);
 
+    // The host layer's promise, kept in memory: commit() makes every change
+    // so far permanent (a wait for a key), the close of a handle that wrote
+    // commits its file, and rollback() puts back every file as it was at
+    // its last commit, as the failure report asks before it speaks.
+    void commit();
+    void rollback();
+    static void rollback_current();
+
     // The drive that dispatch answers with; HostOps::dos_call can point at it.
     static MemoryDrive* current;
     static int dispatch(DosRequest& request);
@@ -69,6 +77,11 @@ private:
         std::string name;
         uint8_t access = 0;
         uint32_t position = 0;
+        bool wrote = false;
+    };
+    struct Committed {
+        bool exists = false;
+        File file;
     };
 
     static constexpr uint16_t FIRST_HANDLE = 5;
@@ -89,7 +102,10 @@ private:
     int remove(DosRequest& request);
     int seek(DosRequest& request);
 
+    void commit_file(const std::string& name);
+
     std::map<std::string, std::shared_ptr<File>> files_;
+    std::map<std::string, Committed> committed_;  // every name seen since the last commit
     Handle handles_[HANDLE_COUNT];
     size_t space_limit_ = CAPACITY;  // the most the files may hold in all
     std::vector<Access> accesses_;

@@ -12,7 +12,7 @@ struct Session {
     std::string console;
     std::vector<size_t> console_at_key_requests;
     std::vector<size_t> accesses_at_key_requests;
-    const MemoryDrive* drive = nullptr;
+    MemoryDrive* drive = nullptr;
 };
 
 Session session;
@@ -20,6 +20,8 @@ Session session;
 void capture(unsigned char byte) { session.console += static_cast<char>(byte); }
 
 int scripted_key() {
+    // A wait for a key is a commit point.
+    if (session.drive != nullptr) session.drive->commit();
     session.console_at_key_requests.push_back(session.console.size());
     session.accesses_at_key_requests.push_back(session.drive != nullptr ? session.drive->accesses().size() : 0);
     if (session.next_key >= session.keys.size()) return HOST_END_OF_INPUT;
@@ -39,6 +41,9 @@ ScriptedProgram::ScriptedProgram(std::string keys, MemoryDrive* drive) : saved_(
     host().terminate = end_program;
     MemoryDrive::current = drive;
     host().dos_call = MemoryDrive::dispatch;
+    host().dos_rollback = MemoryDrive::rollback_current;
+    // What the drive holds before the run is its first committed state.
+    if (drive != nullptr) drive->commit();
 }
 
 ScriptedProgram::~ScriptedProgram() {
