@@ -1,5 +1,7 @@
 #include "termset/config_sys.h"
 
+#include <cstring>
+
 #include "runtime/console.h"
 #include "runtime/text.h"
 #include "termset/state.h"
@@ -106,6 +108,8 @@ void scan_config_sys(CheckState& state) {
     state.text.valid = false;
     SqueezedLine squeezed;
     while (next_piece(state, &position)) {
+        // Every key holds an '=': a piece without one holds none of them.
+        if (std::strchr(state.line, '=') == nullptr) continue;
         squeeze_line(state.line, squeezed);
         if (squeezed_contains_key(squeezed, "DEVICE=ANSI.SYS")) state.device_found = true;
         if (squeezed_contains_key(squeezed, "FILES=20")) state.files_found = true;

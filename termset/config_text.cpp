@@ -1,4 +1,6 @@
 // Reading \CONFIG.SYS piece by piece and looking for a setting in a piece.
+#include <cstring>
+
 #include "fio/fio_end_of_file.h"
 #include "termset/config_sys.h"
 
@@ -77,21 +79,21 @@ int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle, TextBl
         const auto held = static_cast<uint16_t>(block.start + block.count - *position);
         const uint16_t room = static_cast<uint16_t>(CONFIG_LINE_MAX - count);
         const uint16_t limit = held < room ? held : room;
-        uint16_t taken = 0;
-        while (taken < limit) {
-            const char byte = static_cast<char>(bytes[taken]);
-            // A ^Z ends the text and is never taken.
-            if (byte == DOS_END_OF_FILE) {
-                ended = true;
-                break;
-            }
-            buffer[count++] = byte;
-            ++taken;
-            if (byte == '\r') {
-                ended = true;
-                break;
-            }
+        // The piece ends after a carriage return, or before a ^Z, which ends
+        // the text and is never taken.
+        uint16_t taken = limit;
+        const void* mark = std::memchr(bytes, DOS_END_OF_FILE, limit);
+        if (mark != nullptr) {
+            taken = static_cast<uint16_t>(static_cast<const unsigned char*>(mark) - bytes);
+            ended = true;
         }
+        const void* carriage_return = std::memchr(bytes, '\r', taken);
+        if (carriage_return != nullptr) {
+            taken = static_cast<uint16_t>(static_cast<const unsigned char*>(carriage_return) - bytes + 1);
+            ended = true;
+        }
+        std::memcpy(buffer + count, bytes, taken);
+        count = static_cast<uint16_t>(count + taken);
         *position = static_cast<int32_t>(static_cast<uint32_t>(*position) + taken);
     }
     buffer[count] = '\0';
