@@ -9,6 +9,14 @@ namespace termcat {
 
 namespace {
 
+// A word of the input as a message shows it, between double quotes.
+std::string in_quotes(const std::string& word) {
+    std::string text = "\"";
+    text += printable(word);
+    text += '"';
+    return text;
+}
+
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 int hex_value(char c) {
@@ -213,18 +221,18 @@ private:
         const auto offset = decimal(label.substr(1));
         if (!offset || label.size() < 2 || label[1] == '-' || label[1] == '+' ||
             *offset >= static_cast<long>(kRecordSize)) {
-            return fail("\"" + printable(label) + "\" is not an offset from +0 to +627");
+            return fail(in_quotes(label) + " is not an offset from +0 to +627");
         }
         std::size_t at = static_cast<std::size_t>(*offset);
         const std::size_t begin = at;
         std::array<unsigned char, kRecordSize> bytes{};
         while (!reader.at_end()) {
             const std::string word = reader.word();
-            if (word.size() % 2 != 0) return fail("\"" + printable(word) + "\" is not whole hex bytes");
+            if (word.size() % 2 != 0) return fail(in_quotes(word) + " is not whole hex bytes");
             for (std::size_t i = 0; i < word.size(); i += 2) {
                 const int high = hex_value(word[i]);
                 const int low = hex_value(word[i + 1]);
-                if (high < 0 || low < 0) return fail("\"" + printable(word) + "\" is not whole hex bytes");
+                if (high < 0 || low < 0) return fail(in_quotes(word) + " is not whole hex bytes");
                 if (at >= kRecordSize) return fail("the bytes run past the end of the 628-byte record");
                 bytes[at++] = static_cast<unsigned char>(high * 16 + low);
             }

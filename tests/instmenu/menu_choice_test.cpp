@@ -18,7 +18,8 @@ std::string printable(const std::string& s) {
     std::string out;
     for (unsigned char c : s) {
         if (c < 32) {
-            out += "^" + std::string(1, static_cast<char>(c + 64));
+            out += '^';
+            out += static_cast<char>(c + 64);
         } else {
             out += static_cast<char>(c);
         }
