@@ -40,7 +40,6 @@ rm -rf "$work"
 mkdir -p "$work/real" "$work/shards"
 fifo=$work/reports.fifo
 reports=$work/reports.log
-suppressions=$(cd "$(dirname "$0")" && pwd)/memcheck.supp
 programs="$build/bin/instmenu $build/tests/termset-pc $build/tests/termset-multiuser"
 
 collector=""
@@ -55,8 +54,8 @@ trap restore EXIT
 trap 'exit 130' INT TERM
 
 # Opened for reading and writing, the FIFO never reports an end of file
-# between two runs.
-mkfifo "$fifo"
+# between two runs. Every user may write to it: some runs are an operator's.
+mkfifo -m 0666 "$fifo"
 cat <>"$fifo" >"$reports" &
 collector=$!
 
@@ -67,7 +66,6 @@ for program in $programs; do
 #!/bin/sh
 exec valgrind --tool=memcheck --log-file=$fifo --error-exitcode=99 --leak-check=full \\
     --show-leak-kinds=all --errors-for-leak-kinds=all --track-origins=yes --vgdb=no \\
-    --suppressions=$suppressions \\
     $real "\$@"
 WRAPPER
     chmod +x "$program"
@@ -112,7 +110,6 @@ awk -v failed_suites="$suites_failed" '
             allocs += w[1]; frees += w[3]; bytes += w[5]
         }
         if (text ~ /(definitely|indirectly|possibly) lost: [1-9]|still reachable: [1-9]/) leaky[r] = 1
-        if (text ~ /suppressed: [1-9][0-9,]* bytes/) suppressed++
     }
     END {
         for (r = 1; r <= runs; ++r) {
@@ -127,7 +124,6 @@ awk -v failed_suites="$suites_failed" '
         printf "memcheck: %d errors in %d runs, %d runs leaving heap blocks\n",
                total_errors, with_errors, leaks
         printf "memcheck: heap use of all runs: %d allocations, %d frees, %d bytes\n", allocs, frees, bytes
-        printf "memcheck: %d runs ended by a signal holding the C++ runtime pool (suppressed)\n", suppressed
         exit (runs == 0 || total_errors > 0 || leaks > 0 || failed_suites) ? 1 : 0
     }' "$reports" || {
     echo "memcheck: FAILED; reports in $reports, suite output in $work/shards/" >&2
