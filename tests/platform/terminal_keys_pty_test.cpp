@@ -10,18 +10,6 @@
 
 namespace {
 
-std::string bytes_of(const TerminfoString& string) {
-    return std::string(reinterpret_cast<const char*>(string.bytes), string.length);
-}
-
-std::string type_name(const ::testing::TestParamInfo<TerminalType>& info) {
-    std::string name = info.param.name;
-    for (char& c : name) {
-        if (c == '-') c = '_';
-    }
-    return name;
-}
-
 class TerminalTypeOnAPty : public ::testing::TestWithParam<TerminalType> {};
 
 // All keys in one piece, each followed by a '.' that must read as itself:

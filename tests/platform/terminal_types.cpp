@@ -103,3 +103,15 @@ bool read_key_strings(const char* name, TerminfoString (&strings)[TERMINAL_KEY_C
            terminfo_strings(reinterpret_cast<const unsigned char*>(entry.data()), entry.size(),
                             terminal_key_capability_numbers, TERMINAL_KEY_CAPABILITIES, strings);
 }
+
+std::string bytes_of(const TerminfoString& string) {
+    return std::string(reinterpret_cast<const char*>(string.bytes), string.length);
+}
+
+std::string type_name(const ::testing::TestParamInfo<TerminalType>& info) {
+    std::string name = info.param.name;
+    for (char& c : name) {
+        if (c == '-') c = '_';
+    }
+    return name;
+}

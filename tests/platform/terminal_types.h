@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/terminal_keys.h"
 
 struct TerminalType {
@@ -40,3 +42,9 @@ std::string system_entry(const char* name);
 // Reads the key strings of the type with the reader under test. False
 // when the entry is missing or refused.
 bool read_key_strings(const char* name, TerminfoString (&strings)[TERMINAL_KEY_CAPABILITIES]);
+
+// A key string as the bytes it holds.
+std::string bytes_of(const TerminfoString& string);
+
+// The name of a test case for the type: its name with '_' for '-'.
+std::string type_name(const ::testing::TestParamInfo<TerminalType>& info);

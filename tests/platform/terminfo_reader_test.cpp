@@ -79,18 +79,6 @@ std::map<std::string, std::string> infocmp_strings(const std::string& name) {
     return strings;
 }
 
-std::string bytes_of(const TerminfoString& string) {
-    return std::string(reinterpret_cast<const char*>(string.bytes), string.length);
-}
-
-std::string type_name(const ::testing::TestParamInfo<TerminalType>& info) {
-    std::string name = info.param.name;
-    for (char& c : name) {
-        if (c == '-') c = '_';
-    }
-    return name;
-}
-
 class MachineEntry : public ::testing::TestWithParam<TerminalType> {};
 
 // The entries come from this machine's database; one is missing only when
