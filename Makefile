@@ -82,11 +82,13 @@ MEMCHECK_DIR := build-memcheck
 .PHONY: fuzz fuzz-build memcheck
 
 fuzz-build: prerequisites
-	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DBREVANDOR_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@$(QUIETLY) $(FUZZ_DIR)/logs/configure.log "configure $(FUZZ_DIR)" \
+		cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DBREVANDOR_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	@$(QUIETLY) $(FUZZ_DIR)/logs/build.log "build $(FUZZ_DIR)" \
+		cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 
 fuzz: fuzz-build
-	sh fuzz/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+	@sh fuzz/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 memcheck: prerequisites
 	sh scripts/memcheck.sh $(MEMCHECK_DIR) $(JOBS)

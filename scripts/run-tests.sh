@@ -16,7 +16,7 @@ if ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@" >"$log" 2>&1; t
     summary=$(grep -E '^[0-9]+% tests passed' "$log")
     echo "$build: $summary"
     if grep -q '(Skipped)$' "$log"; then
-        echo "  skipped, for want of a tool (the reason is in $log):"
+        echo "  skipped (the reason of each is in $log):"
         grep -E '\(Skipped\)$' "$log" | sed 's/^[[:space:]]*[0-9]* - /    /; s/ (Skipped)$//'
     fi
     exit 0
