@@ -16,6 +16,10 @@ constexpr uint32_t RUN_SIZE = 65536;
 // A reservation starts at the block of the write that needs it and reaches
 // this far, so that a long run of writes costs one reservation per stretch.
 constexpr int64_t RESERVE_AHEAD = 262144;
+// Space reserved past a file's end must be given back, which costs about as
+// much as a hundred small writes: past the end, only writes that follow
+// this much written in one go are gathered.
+constexpr int64_t GATHER_PAST_END_AFTER = 131072;
 constexpr int64_t RESERVE_ALIGNMENT = 4096;
 
 struct Run {
@@ -92,6 +96,8 @@ int dos_gather_write(DosHandle& handle, const void* bytes, uint16_t count, bool*
     if (!dos_gather_continues(handle, count)) {
         // A run begins with a write that follows the handle's last one.
         if (run.handle != nullptr || handle.file < 0 || handle.write_end != handle.position) return 0;
+        const bool past_end = handle.position + count > handle.length_seen;
+        if (past_end && handle.position - handle.sequence_from < GATHER_PAST_END_AFTER) return 0;
         bool room = false;
         if (const int error = reserve(handle, handle.position, count, &room)) return error;
         if (!room) return 0;

@@ -44,6 +44,8 @@ int dos_handle_add(int fd) {
         handle.block_count = 0;
         handle.block_start = 0;
         handle.write_end = -1;
+        handle.sequence_from = 0;
+        handle.length_seen = 0;
         handle.reserved_from = 0;
         handle.reserved_to = 0;
         handle.reserved_beyond = 0;

@@ -32,9 +32,13 @@ struct DosHandle {
     uint16_t block_count;
     int64_t block_start;
     unsigned char block[DOS_BLOCK_SIZE];
-    // Where the last write through the handle ended (-1: none yet): a write
-    // that begins there continues a run.
+    // Where the last write through the handle ended (-1: none yet), and
+    // where the writes that followed one another up to it began.
     int64_t write_end;
+    int64_t sequence_from;
+    // The file's length as the handle last saw or made it: a hint, never
+    // trusted for what the file holds.
+    int64_t length_seen;
     // Space reserved for the file through the handle: [reserved_from,
     // reserved_to) is allocated, so that bytes gathered there cannot meet a
     // full disk. reserved_beyond: the furthest end of a reservation that

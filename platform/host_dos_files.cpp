@@ -87,6 +87,7 @@ int answer_handle(DosRequest& request, int fd, const struct stat& info, uint8_t 
     handle.file = file;
     handle.device = info.st_dev;
     handle.inode = info.st_ino;
+    handle.length_seen = info.st_size;
     request.ax = static_cast<uint16_t>(number);
     return 0;
 }

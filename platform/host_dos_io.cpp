@@ -54,6 +54,7 @@ int set_length_here(DosRequest& request, DosHandle& handle) {
         }
         dos_blocks_forget_file(handle.device, handle.inode);
         dos_gather_forget_reserved(handle.device, handle.inode);
+        handle.length_seen = handle.position;
     }
     request.ax = 0;
     return 0;
@@ -100,6 +101,7 @@ int dos_service_write(DosRequest& request) {
 
     const int64_t from = handle->position;
     const int64_t to = from + request.cx;
+    if (handle->write_end != from) handle->sequence_from = from;
     int error = before_change(*handle, from, to);
     // Without room for the journal nothing is written: a full disk.
     if (error != 0 && !dos_disk_full(error)) return dos_fail_errno(request, error, DosActivity::WRITE);
@@ -116,6 +118,7 @@ int dos_service_write(DosRequest& request) {
         dos_blocks_forget(handle->device, handle->inode, from, to);
         handle->position += static_cast<int64_t>(done);
         handle->write_end = handle->position;
+        if (handle->position > handle->length_seen) handle->length_seen = handle->position;
     }
     // A full disk is no error: the count tells what went in, as on DOS.
     if (error != 0 && !dos_disk_full(error)) return dos_fail_errno(request, error, DosActivity::WRITE);
@@ -141,6 +144,7 @@ int dos_service_seek(DosRequest& request) {
             return dos_fail_errno(request, errno, DosActivity::OTHER);
         }
         base = info.st_size;
+        handle->length_seen = info.st_size;
     }
     const int64_t position = base + offset;
     // Before the start of the file.

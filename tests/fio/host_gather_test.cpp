@@ -4,6 +4,7 @@
 // what was written, commits, rollbacks and closes treat gathered bytes as
 // written ones, and a gathered write that fails later is reported without
 // leaving the file torn.
+#include <algorithm>
 #include <cerrno>
 #include <ostream>
 #include <string>
@@ -25,6 +26,22 @@ constexpr uint16_t PIECE = 512;  // what FIO writes per DOS request
 std::string pattern(size_t length, char seed) {
     std::string bytes(length, '\0');
     for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(seed + i % 53);
+    return bytes;
+}
+
+// Past a file's end only a long stretch of writes is gathered: this much
+// in pieces gets there.
+constexpr size_t LONG_STRETCH = 300 * PIECE;
+
+// Reads length bytes from offset through the handle, in DOS-sized reads.
+std::string read_all(int handle, int32_t offset, size_t length) {
+    dos::seek(handle, offset);
+    std::string bytes;
+    while (bytes.size() < length) {
+        const std::string got = dos::read(handle, static_cast<uint16_t>(std::min<size_t>(length - bytes.size(), 60000)));
+        if (got.empty()) break;
+        bytes += got;
+    }
     return bytes;
 }
 
@@ -130,20 +147,21 @@ TEST_F(HostGatherTest, EveryHandleReadsWhatWasWritten) {
     const int reader = dos::open("R.DAT", 0);
     EXPECT_EQ(dos::read(reader, 100), old.substr(0, 100)) << "the reader holds the first block";
 
-    const std::string added = pattern(5 * PIECE, 'a');
+    // Inside the file, and on far past its end.
+    const std::string added = pattern(LONG_STRETCH, 'a');
     dos::seek(writer, 1000);
     write_pieces(writer, added.substr(0, 2 * PIECE));
     std::string expected = old.substr(0, 1000) + added.substr(0, 2 * PIECE) + old.substr(2024);
-    dos::seek(reader, 0);
-    EXPECT_TRUE(dos::read(reader, 4000) == expected) << "between the writes";
-    write_pieces(writer, added.substr(2 * PIECE));
+    EXPECT_TRUE(read_all(reader, 0, 4000) == expected) << "inside the file";
+    write_pieces(writer, added.substr(2 * PIECE, LONG_STRETCH - 4 * PIECE));
+    expected = old.substr(0, 1000) + added.substr(0, LONG_STRETCH - 2 * PIECE);
+    EXPECT_TRUE(read_all(reader, 0, 200000) == expected) << "past the end";
+    write_pieces(writer, added.substr(LONG_STRETCH - 2 * PIECE));
     expected = old.substr(0, 1000) + added;
 
-    dos::seek(reader, 0);
-    EXPECT_TRUE(dos::read(reader, 8000) == expected) << "through another handle";
     EXPECT_EQ(dos::seek(reader, 0, 2), static_cast<long>(expected.size())) << "the end moved";
-    dos::seek(writer, 1000);
-    EXPECT_TRUE(dos::read(writer, 5 * PIECE) == added) << "through the writing handle";
+    EXPECT_TRUE(read_all(reader, 0, 200000) == expected) << "through another handle";
+    EXPECT_TRUE(read_all(writer, 1000, LONG_STRETCH) == added) << "through the writing handle";
 }
 
 // ---------------------------------------------------------------------------
@@ -178,7 +196,7 @@ class GatheredEndTest : public FioTest, public ::testing::WithParamInterface<End
 TEST_P(GatheredEndTest, GatheredBytesAreTreatedAsWritten) {
     const EndCase& c = GetParam();
     const std::string old = pattern(20000, 'A');
-    const std::string added = pattern(7 * PIECE + 100, 'a');
+    const std::string added = pattern(LONG_STRETCH + 100, 'a');
     for (const bool existing : {true, false}) {
         SCOPED_TRACE(existing ? "an existing file" : "a new file");
         host_dos_close_all();
@@ -215,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GatheredEndTest, ::testing::ValuesIn(kEndCases),
 // A cut, or a create over the file, takes what was gathered before it
 // with the rest; nothing gathered comes back after it.
 TEST_F(HostGatherTest, ACutOrACreateOverTheFileComesAfterTheGatheredBytes) {
-    const std::string bytes = pattern(6 * PIECE, 'a');
+    const std::string bytes = pattern(LONG_STRETCH, 'a');
     const int cut = dos::create("CUT.DAT");
     write_pieces(cut, bytes);
     dos::seek(cut, 1000);
@@ -223,9 +241,9 @@ TEST_F(HostGatherTest, ACutOrACreateOverTheFileComesAfterTheGatheredBytes) {
     ASSERT_EQ(dos::close(cut), 0);
     EXPECT_TRUE(read_host_file("CUT.DAT") == bytes.substr(0, 1000));
 
-    write_host_file("OVER.DAT", pattern(100, 'A'));
+    write_host_file("OVER.DAT", pattern(20000, 'A'));
     const int writer = dos::open("OVER.DAT", 2);
-    write_pieces(writer, bytes);
+    write_pieces(writer, bytes.substr(0, 10 * PIECE));
     const int created = dos::create("OVER.DAT");
     ASSERT_GT(created, 0);
     ASSERT_EQ(dos::write(created, "new"), 3);
@@ -238,12 +256,12 @@ TEST_F(HostGatherTest, ACutOrACreateOverTheFileComesAfterTheGatheredBytes) {
 // open.
 TEST_F(HostGatherTest, ReservedSpaceIsGivenBackAtTheClose) {
     const int handle = dos::create("S.DAT");
-    write_pieces(handle, pattern(8 * PIECE, 'a'));
+    write_pieces(handle, pattern(LONG_STRETCH + 100, 'a'));
     ASSERT_EQ(dos::close(handle), 0);
     struct stat info;
     ASSERT_EQ(stat("S.DAT", &info), 0);
-    ASSERT_EQ(info.st_size, 8 * PIECE);
-    EXPECT_LE(info.st_blocks * 512, 8 * PIECE + 4096) << "blocks past the end were kept";
+    ASSERT_EQ(info.st_size, static_cast<off_t>(LONG_STRETCH + 100));
+    EXPECT_LE(info.st_blocks * 512, info.st_size + 8192) << "blocks past the end were kept";
 }
 
 // ---------------------------------------------------------------------------
