@@ -331,29 +331,36 @@ protected:
 TEST_P(DeferredFailureTest, IsReportedAndLeavesTheFileWhole) {
     const FailureCase& c = GetParam();
     const std::string old = pattern(20000, 'A');
-    write_host_file("D.DAT", old);
     PosixCallsScope restore;
     posix_calls.pwrite = failing_pwrite;
-    const int writer = dos::open("D.DAT", 2);
-    const int reader = dos::open("D.DAT", 0);
-    dos::seek(writer, 5000);
-    const std::vector<int> counts = write_pieces(writer, pattern(6 * PIECE, 'a'));
-    ASSERT_EQ(counts, std::vector<int>(6, PIECE));
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "an existing file" : "a new file");
+        host_dos_close_all();
+        std::remove("D.DAT");
+        if (existing) write_host_file("D.DAT", old);
+        const int writer = existing ? dos::open("D.DAT", 2) : dos::create("D.DAT");
+        const int reader = dos::open("D.DAT", 0);
+        dos::seek(writer, 5000);
+        const std::string bytes = pattern(existing ? 6 * PIECE : LONG_STRETCH, 'a');
+        const std::vector<int> counts = write_pieces(writer, bytes);
+        ASSERT_EQ(counts, std::vector<int>(bytes.size() / PIECE, PIECE));
+        const auto as_before = [&] { return existing ? read_host_file("D.DAT") == old : !host_file_exists("D.DAT"); };
 
-    fail_writes_to(writer);
-    EXPECT_EQ(c.put_out(writer, reader), c.answer);
-    if (c.answer == 0) {
-        EXPECT_TRUE(read_host_file("D.DAT") == old) << "the commit put the file back";
-        EXPECT_EQ(dos::write(writer, "more"), -29) << "its next use fails";
+        fail_writes_to(writer);
+        EXPECT_EQ(c.put_out(writer, reader), c.answer);
+        if (c.answer == 0) {
+            EXPECT_TRUE(as_before()) << "the commit put the file back";
+            EXPECT_EQ(dos::write(writer, "more"), -29) << "its next use fails";
+        }
+        int error = 0;
+        dos::read(reader, 10, &error);
+        EXPECT_EQ(error, 29) << "every handle on the file has the write fault";
+        failing_fd = -1;
+        host_dos_rollback();
+        EXPECT_TRUE(as_before()) << "not torn";
+        host_dos_close_all();
+        EXPECT_TRUE(as_before());
     }
-    int error = 0;
-    dos::read(reader, 10, &error);
-    EXPECT_EQ(error, 29) << "every handle on the file has the write fault";
-    failing_fd = -1;
-    host_dos_rollback();
-    EXPECT_TRUE(read_host_file("D.DAT") == old) << "not torn";
-    host_dos_close_all();
-    EXPECT_TRUE(read_host_file("D.DAT") == old);
 }
 
 INSTANTIATE_TEST_SUITE_P(PutOutBy, DeferredFailureTest, ::testing::ValuesIn(kFailureCases),
