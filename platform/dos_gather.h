@@ -5,7 +5,9 @@
 // A DOS write still tells on the very request that the disk is full, so a
 // run only takes bytes whose room is known to be there: space reserved for
 // the file ahead of the writes (fallocate, keeping the file's length) and
-// below the file-size limit. Any other write goes straight to the file.
+// below the file-size limit. Past the file's end a run begins only in a long
+// stretch of writes, as the space reserved there and left unused is given
+// back at the close. Any other write goes straight to the file.
 // Only handles that the journal follows gather: bytes that a kill takes
 // with it belong to a change that the next start undoes anyway.
 //
