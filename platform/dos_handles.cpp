@@ -35,6 +35,7 @@ int dos_handle_add(int fd) {
         handle.writable = false;
         handle.read_only_fallback = false;
         handle.written = false;
+        handle.write_fault = false;
         handle.file = -1;
         handle.device = 0;
         handle.inode = 0;
@@ -42,6 +43,13 @@ int dos_handle_add(int fd) {
         handle.block_valid = false;
         handle.block_count = 0;
         handle.block_start = 0;
+        handle.write_end = -1;
+        handle.sequence_from = 0;
+        handle.length_seen = 0;
+        handle.reserved_from = 0;
+        handle.reserved_to = 0;
+        handle.reserved_beyond = 0;
+        handle.reserve_refused = false;
         return DOS_FIRST_FILE_HANDLE + i;
     }
     return -1;

@@ -19,6 +19,9 @@ struct DosHandle {
     // through it is refused with DOS error 5.
     bool read_only_fallback;
     bool written;         // since it was opened
+    // Bytes gathered for the file could not be put out: every further
+    // request through the handle is a write fault.
+    bool write_fault;
     int file;             // the journal's entry for a writable handle, else -1
     dev_t device;         // the open file, to find every handle on it
     ino_t inode;
@@ -29,6 +32,22 @@ struct DosHandle {
     uint16_t block_count;
     int64_t block_start;
     unsigned char block[DOS_BLOCK_SIZE];
+    // Where the last write through the handle ended (-1: none yet), and
+    // where the writes that followed one another up to it began.
+    int64_t write_end;
+    int64_t sequence_from;
+    // The file's length as the handle last saw or made it: a hint, never
+    // trusted for what the file holds.
+    int64_t length_seen;
+    // Space reserved for the file through the handle: [reserved_from,
+    // reserved_to) is allocated, so that bytes gathered there cannot meet a
+    // full disk. reserved_beyond: the furthest end of a reservation that
+    // went past the file's end (0: none), given back at the close.
+    // reserve_refused: the host would not reserve; writes go straight.
+    int64_t reserved_from;
+    int64_t reserved_to;
+    int64_t reserved_beyond;
+    bool reserve_refused;
 };
 
 // True when another file can be opened.

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include "platform/dos_blocks.h"
+#include "platform/dos_gather.h"
 #include "platform/dos_handles.h"
 #include "platform/dos_journal_files.h"
 #include "platform/dos_journal_format.h"
@@ -176,6 +177,8 @@ int remove_undo(const DosJournalFile& f) {
 void dos_journal_rollback(int file) {
     if (file < 0) return;
     DosJournalFile& f = dos_journal_files[file];
+    // What was gathered for the file is undone with the rest.
+    dos_gather_drop(f.device, f.inode);
     if (f.undo == DosUndo::NOTHING) {
         f.failed = false;
         return;
@@ -206,6 +209,7 @@ void dos_journal_rollback(int file) {
     // A file removed or put back from aside is another file now; one that
     // could not be put back is left to the next start.
     if (error != 0 || f.undo != DosUndo::RESTORE_BYTES) let_go_of_handles(file);
+    dos_gather_forget_reserved(f.device, f.inode);
     clear_change(f);
     dos_journal_release_if_idle(file);
 }
@@ -329,6 +333,21 @@ int dos_journal_before_change(int file, int fd, bool readable, int64_t from, int
 
 bool dos_journal_failed(int file) { return file >= 0 && dos_journal_files[file].failed; }
 
+void dos_journal_mark_failed(int file) {
+    if (file >= 0) dos_journal_files[file].failed = true;
+}
+
+int dos_journal_put_out_any() {
+    const int file = dos_gather_run_file();
+    const int error = dos_gather_put_out();
+    if (error != 0) dos_journal_mark_failed(file);
+    return error;
+}
+
+int dos_journal_put_out(dev_t device, ino_t inode) {
+    return dos_gather_holds(device, inode) ? dos_journal_put_out_any() : 0;
+}
+
 namespace {
 
 // Makes the file's change permanent: its data on the device, then what
@@ -362,6 +381,8 @@ void keep_change(int file) {
 int dos_journal_commit(int file) {
     DosJournalFile& f = dos_journal_files[file];
     if (f.failed) return EIO;
+    // Gathered bytes are in the file before it is flushed.
+    if (const int error = dos_journal_put_out(f.device, f.inode)) return error;
     if (f.undo == DosUndo::NOTHING) return 0;
     const int error = make_permanent(file);
     if (error != 0) {
@@ -378,6 +399,14 @@ void dos_journal_commit_all() {
     for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
         DosJournalFile& f = dos_journal_files[i];
         if (!f.used || f.failed || f.undo == DosUndo::NOTHING) continue;
+        if (dos_journal_put_out(f.device, f.inode) != 0) {
+            // Part of the change may be missing from the file: it is put back
+            // as committed rather than left torn, and its next use reports
+            // the failure.
+            dos_journal_rollback(i);
+            if (f.used) f.failed = true;
+            continue;
+        }
         if (make_permanent(i) == 0) {
             clear_change(f);
         } else {

@@ -41,12 +41,22 @@ int dos_journal_before_change(int file, int fd, bool readable, int64_t from, int
 // True when a commit of the file failed: its data may not be on the device,
 // so it takes no further change, and it is undone by the next rollback.
 bool dos_journal_failed(int file);
+// Marks the file so, when a write to it failed after its request had
+// answered (gathered bytes) or its close could not finish.
+void dos_journal_mark_failed(int file);
+
+// Puts out the bytes gathered for the file with this identity, or (any)
+// whatever their file. 0, or errno: the file is then marked failed and every
+// handle on it has a write fault.
+int dos_journal_put_out(dev_t device, ino_t inode);
+int dos_journal_put_out_any();
 
 // Commits the file: its data, and the directory where its name appeared, on
 // the device, then what would undo the change removed. 0 or errno; a failure
 // leaves the change undoable and marks the file failed.
 int dos_journal_commit(int file);
-// Commits every file; a failure stays with its file.
+// Commits every file; a failure stays with its file. A file whose gathered
+// bytes cannot be put out is undone instead, as it would be torn.
 void dos_journal_commit_all();
 // Undoes the file's changes since the last commit point, as below.
 void dos_journal_rollback(int file);

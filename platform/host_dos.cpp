@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "platform/dos_errors.h"
+#include "platform/dos_gather.h"
 #include "platform/dos_handles.h"
 #include "platform/dos_journal.h"
 #include "platform/host_dos_services.h"
@@ -42,6 +43,13 @@ void host_dos_commit() { dos_journal_commit_all(); }
 void host_dos_rollback() { dos_journal_rollback_all(); }
 
 void host_dos_close_all() {
+    // Gathered bytes go in and reserved space is given back before the files
+    // are committed; a file where either fails is undone.
+    (void)dos_journal_put_out_any();
+    for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
+        DosHandle* handle = dos_handle_in_slot(i);
+        if (handle != nullptr && dos_gather_give_back(*handle) != 0) dos_journal_mark_failed(handle->file);
+    }
     dos_journal_end();
     for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
         const auto number = static_cast<uint16_t>(DOS_FIRST_FILE_HANDLE + i);

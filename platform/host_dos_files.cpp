@@ -5,6 +5,7 @@
 
 #include "platform/dos_blocks.h"
 #include "platform/dos_errors.h"
+#include "platform/dos_gather.h"
 #include "platform/dos_handles.h"
 #include "platform/dos_journal.h"
 #include "platform/dos_journal_format.h"
@@ -86,6 +87,7 @@ int answer_handle(DosRequest& request, int fd, const struct stat& info, uint8_t 
     handle.file = file;
     handle.device = info.st_dev;
     handle.inode = info.st_ino;
+    handle.length_seen = info.st_size;
     request.ax = static_cast<uint16_t>(number);
     return 0;
 }
@@ -108,7 +110,12 @@ int dos_service_create(DosRequest& request) {
         if (!is_data_file(named.target) || is_read_only(named.target)) {
             return dos_fail(request, DOS_ACCESS_DENIED);
         }
+        // Bytes gathered for the file go in first, in case the create fails.
+        if (dos_journal_put_out(named.target.st_dev, named.target.st_ino) != 0) {
+            return dos_fail(request, DOS_WRITE_FAULT);
+        }
         error = dos_journal_create_over(named.path.text, named.entry.info, named.target, &fd, &file);
+        if (error == 0) dos_gather_forget_reserved(named.target.st_dev, named.target.st_ino);
     } else {
         // A file created read-only is still open for writing through this handle.
         error = dos_journal_create_new(named.path.text, (request.cx & DOS_ATTRIBUTE_READ_ONLY) != 0,
@@ -171,11 +178,19 @@ int dos_service_close(DosRequest& request) {
     DosHandle* handle = dos_handle(request.bx);
     if (handle == nullptr) return dos_fail(request, DOS_INVALID_HANDLE);
     // Closing a file written through this handle commits it, as on DOS; one
-    // that was only read is closed as it is.
-    int error = 0;
-    if (handle->written) {
-        error = handle->file >= 0 ? dos_journal_commit(handle->file)
-                                  : (posix_calls.fsync(handle->fd) == 0 ? 0 : errno);
+    // that was only read is closed as it is. Its gathered bytes go in and the
+    // space reserved past its end is given back first.
+    int error = handle->write_fault ? EIO : 0;
+    if (handle->written && error == 0) {
+        error = dos_journal_put_out(handle->device, handle->inode);
+        if (error == 0) {
+            error = dos_gather_give_back(*handle);
+            if (error != 0) dos_journal_mark_failed(handle->file);
+        }
+        if (error == 0) {
+            error = handle->file >= 0 ? dos_journal_commit(handle->file)
+                                      : (posix_calls.fsync(handle->fd) == 0 ? 0 : errno);
+        }
     }
     if (posix_calls.close(handle->fd) != 0 && handle->written && error == 0) error = errno;
     dos_journal_detach(handle->file);
@@ -191,6 +206,9 @@ int dos_service_delete(DosRequest& request) {
     if (S_ISDIR(named.target.st_mode) || (is_data_file(named.target) && is_read_only(named.target))) {
         return dos_fail(request, DOS_ACCESS_DENIED);
     }
+    // Handles still open on the file read what was gathered for it; one that
+    // cannot be put out is their write fault.
+    (void)dos_journal_put_out(named.target.st_dev, named.target.st_ino);
     // Deleting is not undone: the name goes at once, and with it whatever
     // would undo the file's uncommitted changes.
     if (posix_calls.unlink(named.path.text) != 0) return dos_fail_errno(request, errno, DosActivity::NAME);

@@ -26,11 +26,18 @@ int system_unlink(const char* path) { return ::unlink(path); }
 int system_rename(const char* from, const char* to) { return ::rename(from, to); }
 ssize_t system_getdents(int fd, void* buffer, size_t size) { return ::getdents64(fd, buffer, size); }
 int system_dup_above(int fd, int lowest) { return ::fcntl(fd, F_DUPFD_CLOEXEC, lowest); }
+int system_fallocate(int fd, int mode, off_t offset, off_t length) {
+    return ::fallocate(fd, mode, offset, length);
+}
+int system_getrlimit(int resource, struct rlimit* limit) {
+    return ::getrlimit(static_cast<__rlimit_resource_t>(resource), limit);
+}
 
 constexpr PosixCalls system_table = {
     system_open,   system_close,  system_pread,  system_pwrite,   system_write,
     system_fstat,  system_stat,   system_lstat,  system_fsync,    system_ftruncate,
     system_fchmod, system_unlink, system_rename, system_getdents, system_dup_above,
+    system_fallocate, system_getrlimit,
 };
 
 }  // namespace

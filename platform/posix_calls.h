@@ -7,6 +7,7 @@
 // result) with errno set on failure.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -30,6 +31,9 @@ struct PosixCalls {
     ssize_t (*getdents)(int fd, void* buffer, size_t size);
     // fcntl(fd, F_DUPFD_CLOEXEC, lowest).
     int (*dup_above)(int fd, int lowest);
+    // Reserves space for a file's bytes ahead of writing them.
+    int (*fallocate)(int fd, int mode, off_t offset, off_t length);
+    int (*getrlimit)(int resource, struct rlimit* limit);
 };
 
 // The table in force.

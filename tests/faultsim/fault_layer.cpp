@@ -12,7 +12,11 @@
 //                              "create" when it may create the file,
 //                              "directory" for a directory, and the name; for close "written" when
 //                              data went out through the descriptor, and
-//                              the name it was opened by
+//                              the name it was opened by; around every
+//                              wait for a key a line "- wait" before its
+//                              commit and "- key" once the key is read, so
+//                              that the calls between them are known as
+//                              the commit's
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -21,11 +25,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/host.h"
 #include "platform/posix_calls.h"
 
 namespace {
 
 PosixCalls real;
+int (*real_read)() = nullptr;
 long calls = 0;
 long fault_at = 0;
 int fault_errno = 0;
@@ -120,11 +126,24 @@ int fault_rename(const char* from, const char* to) {
 ssize_t fault_getdents(int fd, void* buffer, size_t size) {
     return strike("getdents", "") ? -1 : real.getdents(fd, buffer, size);
 }
+int fault_fallocate(int fd, int mode, off_t offset, off_t length) {
+    return strike("fallocate", name_of(fd)) ? -1 : real.fallocate(fd, mode, offset, length);
+}
+int fault_getrlimit(int resource, struct rlimit* limit) {
+    return strike("getrlimit", "") ? -1 : real.getrlimit(resource, limit);
+}
 int fault_dup_above(int fd, int lowest) {
     if (strike("dup_above", "")) return -1;
     const int moved = real.dup_above(fd, lowest);
     remember(moved, name_of(fd));
     return moved;
+}
+
+int traced_read() {
+    if (trace_fd >= 0) dprintf(trace_fd, "- wait\n");
+    const int key = real_read();
+    if (trace_fd >= 0) dprintf(trace_fd, "- key\n");
+    return key;
 }
 
 long number(const char* variable) {
@@ -140,9 +159,13 @@ __attribute__((constructor)) void install_fault_layer() {
         trace_fd = open(trace, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     }
     real = posix_calls;
-    posix_calls = {fault_open,  fault_close, fault_pread,  fault_pwrite,    fault_write,
-                   fault_fstat, fault_stat,  fault_lstat,  fault_fsync,     fault_ftruncate,
-                   fault_fchmod, fault_unlink, fault_rename, fault_getdents, fault_dup_above};
+    posix_calls = {fault_open,      fault_close,     fault_pread,     fault_pwrite,
+                   fault_write,     fault_fstat,     fault_stat,      fault_lstat,
+                   fault_fsync,     fault_ftruncate, fault_fchmod,    fault_unlink,
+                   fault_rename,    fault_getdents,  fault_dup_above, fault_fallocate,
+                   fault_getrlimit};
+    real_read = host().console_read;
+    host().console_read = traced_read;
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 //     failed close of a file that was never written may leave alone);
 //   - every file is as the operator last saw it at a prompt, or as at the
 //     next prompt (after a kill: as the next start of a program finds it);
+//     when a write of that prompt's commit failed, a reported failure may
+//     also leave a file as the commit before (it is put back, not torn);
 //   - a clean run of termset afterwards succeeds, leaves \CONFIG.SYS and
 //     \CONFIG.OLD as the clean run did and CONFIGUR.DAT as at one of its
 //     prompts, and nothing of the host's own beside them.
@@ -233,6 +235,7 @@ private:
 struct Call {
     std::string name;    // the table entry
     std::string detail;  // "create", "written" or ""
+    int commit_of = -1;  // j: made by the commit before key j was awaited
 };
 
 struct Recording {
@@ -252,13 +255,25 @@ Recording record(const fs::path& base, const Kit& kit, const std::string& keys) 
         r.run = scratch.termset(keys, {"BREVANDOR_FAULT_TRACE=" + trace.string()});
         std::ifstream in(trace);
         std::string line;
+        int waits = 0;
+        bool committing = false;
         while (std::getline(in, line)) {
+            if (line == "- wait") {
+                committing = true;
+                continue;
+            }
+            if (line == "- key") {
+                committing = false;
+                ++waits;
+                continue;
+            }
             std::istringstream fields(line);
             long number = 0;
             Call call;
             fields >> number >> call.name;
             std::getline(fields, call.detail);
             call.detail.erase(0, call.detail.find_first_not_of(' '));
+            if (committing) call.commit_of = waits;
             r.calls.push_back(call);
         }
     }
@@ -286,6 +301,8 @@ std::vector<int> errors_of(const Call& call) {
     if (n == "stat" || n == "lstat" || n == "unlink" || n == "rename") return {EIO, EACCES};
     if (n == "fchmod") return {EIO, EPERM};
     if (n == "dup_above") return {EMFILE};
+    if (n == "fallocate") return {ENOSPC, EOPNOTSUPP, EIO};
+    if (n == "getrlimit") return {EINVAL};
     return {EIO};  // close, pread, fstat, ftruncate, getdents
 }
 
@@ -302,6 +319,8 @@ std::string error_name(int error) {
     case EACCES: return "EACCES";
     case EMFILE: return "EMFILE";
     case EPERM: return "EPERM";
+    case EOPNOTSUPP: return "EOPNOTSUPP";
+    case EINVAL: return "EINVAL";
     default: return "errno " + std::to_string(error);
     }
 }
@@ -343,9 +362,11 @@ size_t common_prefix(const std::string& a, const std::string& b) {
 // read/write open refused (the file is then opened for reading, and a write
 // through it would be reported), a directory that may not be read (names
 // are then taken as given, and only the named file's companions looked
-// for), and the close of a file that was only read or of one of the host's
-// own files beside a data file.
+// for), the close of a file that was only read or of one of the host's
+// own files beside a data file, and a reservation of space that the host
+// would not make (the writes then go straight to the file).
 bool may_pass(const Call& call, int error) {
+    if (call.name == "fallocate" || call.name == "getrlimit") return true;
     if (call.name == "open") {
         if (error != EACCES) return false;
         return call.detail.rfind("rw ", 0) == 0 || call.detail.find(" directory ") != std::string::npos;
@@ -398,11 +419,20 @@ std::string check_case(const fs::path& base, const Kit& kit, const std::string& 
     const State& at_prompt = prompt < 0 ? clean.before : clean.states[prompt];
     const State& next =
         clean.states[std::min(static_cast<size_t>(prompt + 1), clean.states.size() - 1)];
+    // Bytes gathered for a file that the commit at a prompt could not write
+    // leave that file as the commit before found it; it takes no change
+    // after that, and the failure is reported at its next use, at this
+    // prompt or a later one.
+    const Call& struck = clean.calls[c.call];
+    const int commit = struck.commit_of;
+    const bool commit_undone = outcome == REPORTED && struck.name == "pwrite" && commit >= 0 && commit <= prompt;
+    const State& before_commit = commit < 1 ? clean.before : clean.states[commit - 1];
     const State now = scratch.state();
     for (int f = 0; f < 3; ++f) {
         const auto& file = now.*kFiles[f];
         const auto& then = at_prompt.*kFiles[f];
         const auto& later = next.*kFiles[f];
+        if (commit_undone && file == before_commit.*kFiles[f]) continue;
         if (file != then && file != later) {
             problems << kFileNames[f] << " is " << describe(file) << ": not as at prompt " << prompt << " ("
                      << describe(then) << difference(file, then) << ") nor as at the next ("

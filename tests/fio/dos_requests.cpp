@@ -1,5 +1,10 @@
 #include "dos_requests.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
 #include "platform/dos_request.h"
 #include "platform/host_dos.h"
 
@@ -66,6 +71,23 @@ int close(int handle) {
 int remove(const std::string& name) {
     const int result = named(DOS_DELETE, name, 0, 0);
     return result < 0 ? -result : 0;
+}
+
+void change_and_die(const std::function<void()>& change) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        change();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+}
+
+void next_start_opens(const std::string& name) {
+    host_dos_close_all();
+    const int handle = open(name, 0);
+    if (handle > 0) close(handle);
 }
 
 }  // namespace dos

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/posix_calls.h"
@@ -21,6 +22,12 @@ long seek(int handle, int32_t offset, uint8_t origin = 0);
 // 0, or the DOS error.
 int close(int handle);
 int remove(const std::string& name);
+
+// Runs the change in a child that then dies without a commit or any
+// clean-up, as a killed program does.
+void change_and_die(const std::function<void()>& change);
+// What the next start of a program finds: a fresh host that opens the file.
+void next_start_opens(const std::string& name);
 
 }  // namespace dos
 

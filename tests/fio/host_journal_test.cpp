@@ -37,26 +37,6 @@ std::set<std::string> directory_names() {
     return names;
 }
 
-// Runs the change in a child that then dies without a commit or any
-// clean-up, as a killed program does.
-void change_and_die(const std::function<void()>& change) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        change();
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-}
-
-// What the next start of a program finds: a fresh host that opens the file.
-void next_start_opens(const std::string& name) {
-    host_dos_close_all();
-    const int handle = dos::open(name, 0);
-    if (handle > 0) dos::close(handle);
-}
-
 struct UndoCase {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;  // there before the change
@@ -143,8 +123,8 @@ TEST_P(UndoTest, RollbackPutsTheFilesBack) {
 
 TEST_P(UndoTest, TheNextStartAfterAKillPutsTheFilesBack) {
     arrange();
-    change_and_die(GetParam().change);
-    next_start_opens(GetParam().opened_next);
+    dos::change_and_die(GetParam().change);
+    dos::next_start_opens(GetParam().opened_next);
     expect_as_before();
 }
 
@@ -177,8 +157,8 @@ TEST_F(HostJournalTest, CommittedChangesStay) {
 
     std::filesystem::remove("NEW.DAT");
     write_host_file("OLD.DAT", kSmall);
-    change_and_die(created_and_committed);
-    next_start_opens("OLD.DAT");
+    dos::change_and_die(created_and_committed);
+    dos::next_start_opens("OLD.DAT");
     EXPECT_EQ(read_host_file("NEW.DAT"), "made");
     EXPECT_EQ(read_host_file("OLD.DAT"), changed);
     host_dos_close_all();
@@ -218,7 +198,7 @@ TEST_F(HostJournalTest, IncompleteJournalsPutBackOnlyWhatTheyHoldWhole) {
         host_dos_close_all();
         write_host_file("D.DAT", now);
         write_host_file("D.DAT+journal", c.journal);
-        next_start_opens("D.DAT");
+        dos::next_start_opens("D.DAT");
         EXPECT_EQ(read_host_file("D.DAT"), c.after) << c.what;
         EXPECT_FALSE(host_file_exists("D.DAT+journal")) << c.what;
     }
