@@ -2,7 +2,7 @@
 
 namespace {
 
-// A zero-initialised table: open marks a slot in use.
+// Open marks a slot in use and gives it a handle record as a new one is.
 struct Slot {
     bool used;
     DosHandle handle;
@@ -29,27 +29,8 @@ int dos_handle_add(int fd) {
     for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
         if (slots[i].used) continue;
         slots[i].used = true;
-        DosHandle& handle = slots[i].handle;
-        handle.fd = fd;
-        handle.readable = false;
-        handle.writable = false;
-        handle.read_only_fallback = false;
-        handle.written = false;
-        handle.write_fault = false;
-        handle.file = -1;
-        handle.device = 0;
-        handle.inode = 0;
-        handle.position = 0;
-        handle.block_valid = false;
-        handle.block_count = 0;
-        handle.block_start = 0;
-        handle.write_end = -1;
-        handle.sequence_from = 0;
-        handle.length_seen = 0;
-        handle.reserved_from = 0;
-        handle.reserved_to = 0;
-        handle.reserved_beyond = 0;
-        handle.reserve_refused = false;
+        slots[i].handle = DosHandle{};
+        slots[i].handle.fd = fd;
         return DOS_FIRST_FILE_HANDLE + i;
     }
     return -1;

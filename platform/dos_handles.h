@@ -12,42 +12,42 @@ constexpr int DOS_FILE_HANDLE_COUNT = 32;
 constexpr uint16_t DOS_BLOCK_SIZE = 4096;
 
 struct DosHandle {
-    int fd;
-    bool readable;
-    bool writable;
+    int fd = -1;
+    bool readable = false;
+    bool writable = false;
     // Opened for reading because the read/write open was refused: a write
     // through it is refused with DOS error 5.
-    bool read_only_fallback;
-    bool written;         // since it was opened
+    bool read_only_fallback = false;
+    bool written = false;  // since it was opened
     // Bytes gathered for the file could not be put out: every further
     // request through the handle is a write fault.
-    bool write_fault;
-    int file;             // the journal's entry for a writable handle, else -1
-    dev_t device;         // the open file, to find every handle on it
-    ino_t inode;
-    int64_t position;     // the file pointer, kept here rather than by the host
+    bool write_fault = false;
+    int file = -1;         // the journal's entry for a writable handle, else -1
+    dev_t device = 0;      // the open file, to find every handle on it
+    ino_t inode = 0;
+    int64_t position = 0;  // the file pointer, kept here rather than by the host
     // The last block read through the handle: block_count bytes from
     // block_start (fewer than DOS_BLOCK_SIZE where the file ended).
-    bool block_valid;
-    uint16_t block_count;
-    int64_t block_start;
-    unsigned char block[DOS_BLOCK_SIZE];
+    bool block_valid = false;
+    uint16_t block_count = 0;
+    int64_t block_start = 0;
+    unsigned char block[DOS_BLOCK_SIZE] = {};
     // Where the last write through the handle ended (-1: none yet), and
     // where the writes that followed one another up to it began.
-    int64_t write_end;
-    int64_t sequence_from;
+    int64_t write_end = -1;
+    int64_t sequence_from = 0;
     // The file's length as the handle last saw or made it: a hint, never
     // trusted for what the file holds.
-    int64_t length_seen;
+    int64_t length_seen = 0;
     // Space reserved for the file through the handle: [reserved_from,
     // reserved_to) is allocated, so that bytes gathered there cannot meet a
     // full disk. reserved_beyond: the furthest end of a reservation that
     // went past the file's end (0: none), given back at the close.
     // reserve_refused: the host would not reserve; writes go straight.
-    int64_t reserved_from;
-    int64_t reserved_to;
-    int64_t reserved_beyond;
-    bool reserve_refused;
+    int64_t reserved_from = 0;
+    int64_t reserved_to = 0;
+    int64_t reserved_beyond = 0;
+    bool reserve_refused = false;
 };
 
 // True when another file can be opened.

@@ -238,18 +238,8 @@ int dos_journal_new_entry(const char* path) {
     for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
         DosJournalFile& f = dos_journal_files[i];
         if (f.used) continue;
+        f = DosJournalFile{};
         f.used = true;
-        f.handles = 0;
-        f.undo = DosUndo::NOTHING;
-        f.failed = false;
-        f.journal_synced = false;
-        f.journal_named = false;
-        f.device = 0;
-        f.inode = 0;
-        f.journal_fd = -1;
-        f.committed_length = 0;
-        f.journal_end = 0;
-        f.saved_count = 0;
         std::strncpy(f.path, path, sizeof f.path - 1);
         f.path[sizeof f.path - 1] = '\0';
         return i;

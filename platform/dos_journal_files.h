@@ -27,20 +27,20 @@ constexpr int DOS_JOURNAL_RANGE_COUNT = 64;
 constexpr int DOS_COMPANION_PATH_SIZE = DOS_HOST_PATH_SIZE + 16;
 
 struct DosJournalFile {
-    bool used;
-    int handles;             // open handles on the file
-    DosUndo undo;
-    bool failed;             // a commit failed
-    bool journal_synced;     // the journal, and its name, are on the device
-    bool journal_named;      // the directory holding the journal's name was flushed
-    dev_t device;
-    ino_t inode;
-    int journal_fd;          // RESTORE_BYTES: open for reading and writing, else -1
-    int64_t committed_length;
-    int64_t journal_end;     // where the next record goes
-    int saved_count;         // ranges of committed bytes in the journal, sorted
-    DosSavedRange saved[DOS_JOURNAL_RANGE_COUNT];
-    char path[DOS_HOST_PATH_SIZE];
+    bool used = false;
+    int handles = 0;                 // open handles on the file
+    DosUndo undo = DosUndo::NOTHING;
+    bool failed = false;             // a commit failed
+    bool journal_synced = false;     // the journal, and its name, are on the device
+    bool journal_named = false;      // the directory holding the journal's name was flushed
+    dev_t device = 0;
+    ino_t inode = 0;
+    int journal_fd = -1;             // RESTORE_BYTES: open for reading and writing, else -1
+    int64_t committed_length = 0;
+    int64_t journal_end = 0;         // where the next record goes
+    int saved_count = 0;             // ranges of committed bytes in the journal, sorted
+    DosSavedRange saved[DOS_JOURNAL_RANGE_COUNT] = {};
+    char path[DOS_HOST_PATH_SIZE] = {};
 };
 
 extern DosJournalFile dos_journal_files[DOS_JOURNAL_FILE_COUNT];
