@@ -3,25 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos_errors.h"
+
 namespace {
-
-// DOS error codes, as the host layer gives them.
-constexpr int INVALID_FUNCTION = 1;
-constexpr int FILE_NOT_FOUND = 2;
-constexpr int PATH_NOT_FOUND = 3;
-constexpr int TOO_MANY_OPEN_FILES = 4;
-constexpr int ACCESS_DENIED = 5;
-constexpr int INVALID_HANDLE = 6;
-constexpr int INVALID_ACCESS = 12;
-constexpr int GENERAL_FAILURE = 31;
-
-constexpr uint16_t ATTRIBUTE_READ_ONLY = 0x01;
-constexpr uint16_t ATTRIBUTE_VOLUME = 0x08;
-constexpr uint16_t ATTRIBUTE_DIRECTORY = 0x10;
-
-constexpr uint8_t ACCESS_READ = 0;
-constexpr uint8_t ACCESS_WRITE = 1;
-constexpr uint8_t ACCESS_READ_WRITE = 2;
 
 int fail(DosRequest& request, int code) {
     request.ax = static_cast<uint16_t>(code);
@@ -32,8 +16,8 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 // A name with a directory in it names nothing here: the drive has none.
 int name_error(const std::string& key) {
-    if (key.empty()) return FILE_NOT_FOUND;
-    return key.find('\\') != std::string::npos ? PATH_NOT_FOUND : 0;
+    if (key.empty()) return DOS_FILE_NOT_FOUND;
+    return key.find('\\') != std::string::npos ? DOS_PATH_NOT_FOUND : 0;
 }
 
 }  // namespace
@@ -43,7 +27,7 @@ MemoryDrive* MemoryDrive::current = nullptr;
 MemoryDrive::MemoryDrive() = default;
 
 int MemoryDrive::dispatch(DosRequest& request) {
-    return current != nullptr ? current->dos_call(request) : fail(request, GENERAL_FAILURE);
+    return current != nullptr ? current->dos_call(request) : fail(request, DOS_GENERAL_FAILURE);
 }
 
 void MemoryDrive::rollback_current() {
@@ -160,7 +144,7 @@ int MemoryDrive::new_handle(DosRequest& request, const std::string& name, std::s
         request.ax = static_cast<uint16_t>(FIRST_HANDLE + i);
         return 0;
     }
-    return fail(request, TOO_MANY_OPEN_FILES);
+    return fail(request, DOS_TOO_MANY_OPEN_FILES);
 }
 
 int MemoryDrive::dos_call(DosRequest& request) {
@@ -186,7 +170,7 @@ int MemoryDrive::dos_call(DosRequest& request) {
         case DOS_WRITE: result = write(request); break;
         case DOS_DELETE: result = remove(request); break;
         case DOS_SEEK: result = seek(request); break;
-        default: result = fail(request, INVALID_FUNCTION); break;
+        default: result = fail(request, DOS_INVALID_FUNCTION); break;
     }
     access.result = result;
     if (result == 0 && (function == DOS_READ || function == DOS_WRITE)) access.done = request.ax;
@@ -195,36 +179,36 @@ int MemoryDrive::dos_call(DosRequest& request) {
 }
 
 int MemoryDrive::create(DosRequest& request) {
-    if ((request.cx & (ATTRIBUTE_VOLUME | ATTRIBUTE_DIRECTORY)) != 0) return fail(request, ACCESS_DENIED);
-    if (open_handles() == HANDLE_COUNT) return fail(request, TOO_MANY_OPEN_FILES);
+    if ((request.cx & (DOS_ATTRIBUTE_VOLUME | DOS_ATTRIBUTE_DIRECTORY)) != 0) return fail(request, DOS_ACCESS_DENIED);
+    if (open_handles() == HANDLE_COUNT) return fail(request, DOS_TOO_MANY_OPEN_FILES);
     const std::string key = key_of(static_cast<const char*>(request.data));
     if (const int error = name_error(key)) return fail(request, error);
     auto found = files_.find(key);
-    if (found != files_.end() && found->second->read_only) return fail(request, ACCESS_DENIED);
+    if (found != files_.end() && found->second->read_only) return fail(request, DOS_ACCESS_DENIED);
     // A new, empty file takes the place of the old one; a handle still open
     // on the old one keeps it, as an unlinked host file.
     auto file = std::make_shared<File>();
-    file->read_only = (request.cx & ATTRIBUTE_READ_ONLY) != 0;
+    file->read_only = (request.cx & DOS_ATTRIBUTE_READ_ONLY) != 0;
     files_[key] = file;
-    return new_handle(request, key, file, ACCESS_READ_WRITE);
+    return new_handle(request, key, file, DOS_ACCESS_READ_WRITE);
 }
 
 int MemoryDrive::open(DosRequest& request) {
     const auto access = static_cast<uint8_t>(request.ax & 0x07);
-    if (access > ACCESS_READ_WRITE) return fail(request, INVALID_ACCESS);
-    if (open_handles() == HANDLE_COUNT) return fail(request, TOO_MANY_OPEN_FILES);
+    if (access > DOS_ACCESS_READ_WRITE) return fail(request, DOS_INVALID_ACCESS);
+    if (open_handles() == HANDLE_COUNT) return fail(request, DOS_TOO_MANY_OPEN_FILES);
     const std::string key = key_of(static_cast<const char*>(request.data));
     if (const int error = name_error(key)) return fail(request, error);
     const auto found = files_.find(key);
-    if (found == files_.end()) return fail(request, FILE_NOT_FOUND);
-    if (access != ACCESS_READ && found->second->read_only) return fail(request, ACCESS_DENIED);
+    if (found == files_.end()) return fail(request, DOS_FILE_NOT_FOUND);
+    if (access != DOS_ACCESS_READ && found->second->read_only) return fail(request, DOS_ACCESS_DENIED);
     return new_handle(request, key, found->second, access);
 }
 
 int MemoryDrive::close(DosRequest& request) {
     if (request.bx < FIRST_HANDLE) return 0;  // the standard devices stay open
     Handle* h = handle(request.bx);
-    if (h == nullptr) return fail(request, INVALID_HANDLE);
+    if (h == nullptr) return fail(request, DOS_INVALID_HANDLE);
     const bool wrote = h->wrote;
     const std::string name = h->name;
     *h = Handle{};
@@ -234,9 +218,9 @@ int MemoryDrive::close(DosRequest& request) {
 
 int MemoryDrive::read(DosRequest& request) {
     Handle* h = handle(request.bx);
-    if (h == nullptr) return fail(request, INVALID_HANDLE);
-    if (h->access == ACCESS_WRITE) return fail(request, ACCESS_DENIED);
-    if (request.cx != 0 && request.data == nullptr) return fail(request, GENERAL_FAILURE);
+    if (h == nullptr) return fail(request, DOS_INVALID_HANDLE);
+    if (h->access == DOS_ACCESS_WRITE) return fail(request, DOS_ACCESS_DENIED);
+    if (request.cx != 0 && request.data == nullptr) return fail(request, DOS_GENERAL_FAILURE);
     const std::vector<unsigned char>& bytes = h->file->bytes;
     size_t done = 0;
     if (h->position < bytes.size()) done = std::min<size_t>(request.cx, bytes.size() - h->position);
@@ -247,10 +231,10 @@ int MemoryDrive::read(DosRequest& request) {
 }
 
 int MemoryDrive::write(DosRequest& request) {
-    if (request.bx == DOS_PRINTER_HANDLE) return fail(request, INVALID_HANDLE);  // no printer here
+    if (request.bx == DOS_PRINTER_HANDLE) return fail(request, DOS_INVALID_HANDLE);  // no printer here
     Handle* h = handle(request.bx);
-    if (h == nullptr) return fail(request, INVALID_HANDLE);
-    if (h->access == ACCESS_READ) return fail(request, ACCESS_DENIED);
+    if (h == nullptr) return fail(request, DOS_INVALID_HANDLE);
+    if (h->access == DOS_ACCESS_READ) return fail(request, DOS_ACCESS_DENIED);
     File& file = *h->file;
     h->wrote = true;
     if (request.cx == 0) {
@@ -259,7 +243,7 @@ int MemoryDrive::write(DosRequest& request) {
         request.ax = 0;
         return 0;
     }
-    if (request.data == nullptr) return fail(request, GENERAL_FAILURE);
+    if (request.data == nullptr) return fail(request, DOS_GENERAL_FAILURE);
     // As much as the disk takes, a full disk giving a short count.
     const size_t used = used_space();
     const size_t room =
@@ -276,23 +260,23 @@ int MemoryDrive::remove(DosRequest& request) {
     const std::string key = key_of(static_cast<const char*>(request.data));
     if (const int error = name_error(key)) return fail(request, error);
     const auto found = files_.find(key);
-    if (found == files_.end()) return fail(request, FILE_NOT_FOUND);
-    if (found->second->read_only) return fail(request, ACCESS_DENIED);
+    if (found == files_.end()) return fail(request, DOS_FILE_NOT_FOUND);
+    if (found->second->read_only) return fail(request, DOS_ACCESS_DENIED);
     files_.erase(found);
     return 0;
 }
 
 int MemoryDrive::seek(DosRequest& request) {
     const auto origin = static_cast<uint8_t>(request.ax & 0xFF);
-    if (origin > 2) return fail(request, INVALID_FUNCTION);
+    if (origin > 2) return fail(request, DOS_INVALID_FUNCTION);
     Handle* h = handle(request.bx);
-    if (h == nullptr) return fail(request, INVALID_HANDLE);
+    if (h == nullptr) return fail(request, DOS_INVALID_HANDLE);
     const auto offset = static_cast<int32_t>((static_cast<uint32_t>(request.cx) << 16) | request.dx);
     int64_t base = 0;
     if (origin == 1) base = h->position;
     if (origin == 2) base = static_cast<int64_t>(h->file->bytes.size());
     const int64_t position = base + offset;
-    if (position < 0 || position > INT64_C(0xFFFFFFFF)) return fail(request, GENERAL_FAILURE);
+    if (position < 0 || position > INT64_C(0xFFFFFFFF)) return fail(request, DOS_GENERAL_FAILURE);
     h->position = static_cast<uint32_t>(position);
     request.ax = static_cast<uint16_t>(h->position & 0xFFFFu);
     request.dx = static_cast<uint16_t>(h->position >> 16);

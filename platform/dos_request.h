@@ -29,3 +29,13 @@ enum : uint8_t {
 
 // The standard DOS handle of the printer device.
 constexpr uint16_t DOS_PRINTER_HANDLE = 4;
+
+// Attribute bits of a create request (CX).
+constexpr uint16_t DOS_ATTRIBUTE_READ_ONLY = 0x01;
+constexpr uint16_t DOS_ATTRIBUTE_VOLUME = 0x08;
+constexpr uint16_t DOS_ATTRIBUTE_DIRECTORY = 0x10;
+
+// Access codes of an open request (the low bits of AL).
+constexpr uint8_t DOS_ACCESS_READ = 0;
+constexpr uint8_t DOS_ACCESS_WRITE = 1;
+constexpr uint8_t DOS_ACCESS_READ_WRITE = 2;

@@ -16,15 +16,6 @@
 
 namespace {
 
-// Attribute bits of a create request.
-constexpr uint16_t DOS_ATTRIBUTE_READ_ONLY = 0x01;
-constexpr uint16_t DOS_ATTRIBUTE_VOLUME = 0x08;
-constexpr uint16_t DOS_ATTRIBUTE_DIRECTORY = 0x10;
-
-constexpr uint8_t DOS_ACCESS_READ = 0;
-constexpr uint8_t DOS_ACCESS_WRITE = 1;
-constexpr uint8_t DOS_ACCESS_READ_WRITE = 2;
-
 const char* request_name(const DosRequest& request) {
     return request.data != nullptr ? static_cast<const char*>(request.data) : "";
 }
