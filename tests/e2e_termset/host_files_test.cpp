@@ -1,6 +1,7 @@
 // The files of the drive as an operator's machine has them: a restrictive
 // umask, a \CONFIG.SYS that is no regular file, and files that only root
 // may write.
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,7 +84,12 @@ TEST(FilesOnlyRootMayWrite, AreReadByAnOperator) {
     const std::string drive = options.env[0].second;
     ASSERT_EQ(chmod(options.cwd.c_str(), 0777), 0);
     ASSERT_EQ(chmod(drive.c_str(), 0755), 0);
-    options.args = {"65534", options.program};
+    // The build tree may lie where that user cannot reach (a checkout in a
+    // private directory): the operator runs a copy from the kit directory.
+    const std::string program = options.cwd + "/termset";
+    std::filesystem::copy_file(options.program, program);
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    options.args = {"65534", program};
     options.program = AS_USER_EXEC_PATH;
     options.input = "Q\r";
     const RunResult result = run_program(options);
