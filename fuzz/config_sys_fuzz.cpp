@@ -13,6 +13,7 @@
 #include "fuzz_check.h"
 #include "memory_drive.h"
 #include "scripted_program.h"
+#include "termset/config_line.h"
 #include "termset/config_sys.h"
 #include "termset/state.h"
 #include "termset_session.h"
@@ -40,32 +41,60 @@ FileState state_of(const MemoryDrive& drive, const std::string& name) {
 
 std::string text_of(const std::string& bytes) { return bytes.substr(0, bytes.find(END_OF_FILE)); }
 
-// Whether the checker must find the text complete: read in pieces (up to
-// and with a carriage return, at most 133 bytes), each piece taken up to a
-// NUL, blanks dropped and letters made capitals, and the keys looked for
-// in each piece.
-bool complete(const std::string& text, bool ansi_present) {
+// The text read as the checker must read it: in pieces (up to and with a
+// carriage return or a line feed, at most 133 bytes), each taken up to a
+// NUL; a piece that begins a line tells what the line sets, as the line
+// reader says (which has its own tests).
+struct TextFacts {
     bool device = false;
     bool files = false;
+    bool blocks = false;
+    bool last_common = false;
+    bool ends_with_line_feed = false;
+};
+
+TextFacts facts_of(const std::string& text) {
+    TextFacts facts;
+    bool line_start = true;
     size_t at = 0;
     while (at < text.size()) {
         size_t end = at;
         while (end < text.size() && end - at < PIECE) {
-            if (text[end++] == '\r') break;
+            const char c = text[end++];
+            if (c == '\r' || c == '\n') break;
         }
-        std::string squeezed;
-        for (size_t i = at; i < end && text[i] != '\0'; ++i) {
-            char c = text[i];
-            if (c == ' ') continue;
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            squeezed += c;
+        if (line_start) {
+            ConfigLine line;
+            read_config_line(std::string(text, at, end - at).c_str(), line);
+            facts.device = facts.device || line.loads_ansi_sys;
+            facts.files = facts.files || line.sets_enough_files;
+            if (line.block_header) {
+                facts.blocks = true;
+                facts.last_common = line.common_block;
+            }
         }
-        device = device || squeezed.find("DEVICE=ANSI.SYS") != std::string::npos;
-        files = files || squeezed.find("FILES=20") != std::string::npos ||
-                squeezed.find("FILES=25") != std::string::npos;
+        line_start = text[end - 1] == '\r' || text[end - 1] == '\n';
         at = end;
     }
-    return files && (device || !ansi_present);
+    facts.ends_with_line_feed = !text.empty() && text.back() == '\n';
+    return facts;
+}
+
+bool complete(const std::string& text, bool ansi_present) {
+    const TextFacts facts = facts_of(text);
+    return facts.files && (facts.device || !ansi_present);
+}
+
+// What an incomplete text gets: a line break if its last line has none, a
+// common block in a file of blocks, the missing lines, the end mark.
+std::string addition_to(const std::string& text, bool ansi_present) {
+    const TextFacts facts = facts_of(text);
+    std::string addition;
+    if (!text.empty() && !facts.ends_with_line_feed) addition += "\r\n";
+    if (facts.blocks && !facts.last_common) addition += "[COMMON]\r\n";
+    if (ansi_present && !facts.device) addition += "DEVICE=ANSI.SYS\r\n";
+    if (!facts.files) addition += "FILES=25\r\n";
+    return addition + END_OF_FILE;
 }
 
 // The old bytes with text written over them from offset at on.
@@ -97,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FileState old_before = state_of(drive, CONFIG_OLD);
     const bool ansi_present = ansi_before.present;
     const std::string text = text_of(config_bytes);
-    const std::string addition = ansi_present ? CONFIG_TEXT_FULL : CONFIG_TEXT_FILES;
+    const std::string created = ansi_present ? CONFIG_TEXT_FULL : CONFIG_TEXT_FILES;
 
     reset_termset();
     bool returned = false;
@@ -154,14 +183,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (status == 1) {
         FUZZ_CHECK(!sys_after.read_only, outcome);
         if (!sys_before.present) {
-            FUZZ_CHECK(sys_after.bytes == addition && old_after == old_before, outcome);
+            FUZZ_CHECK(sys_after.bytes == created && old_after == old_before, outcome);
         } else {
             // Backed up up to its first ^Z, and the addition put where the
             // text ended; bytes beyond the addition stay.
             FUZZ_CHECK(!complete(text, ansi_present), "a complete CONFIG.SYS was changed: " + outcome);
             FUZZ_CHECK(old_after.present && old_after.bytes == text + END_OF_FILE, outcome);
-            FUZZ_CHECK(sys_after.bytes == overlay(config_bytes, text.size(), addition), outcome);
+            FUZZ_CHECK(sys_after.bytes == overlay(config_bytes, text.size(), addition_to(text, ansi_present)),
+                       outcome);
         }
+        // What it left is complete: the next run says so and writes nothing.
+        reset_termset();
+        int again = -1;
+        {
+            ScriptedProgram program(std::string(8, 'k'), &drive);
+            try {
+                check_config_sys();
+                again = exit_status;
+            } catch (const ProgramEnded& end) {
+                again = end.status;
+            }
+        }
+        FUZZ_CHECK(again == 0, "second run ended with " + std::to_string(again) + " after " + outcome);
+        FUZZ_CHECK(state_of(drive, CONFIG_SYS) == sys_after && state_of(drive, CONFIG_OLD) == old_after,
+                   "second run changed a file after " + outcome);
     } else {
         // A failure leaves \CONFIG.SYS reading as it did: the text before its
         // first ^Z as it was, a complete file not touched at all, a new one
@@ -174,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            (old_after.present && is_prefix(old_after.bytes, text + END_OF_FILE)),
                        outcome);
         } else {
-            FUZZ_CHECK(!sys_after.present || is_prefix(sys_after.bytes, addition), outcome);
+            FUZZ_CHECK(!sys_after.present || is_prefix(sys_after.bytes, created), outcome);
             FUZZ_CHECK(old_after == old_before, outcome);
         }
     }

@@ -1,9 +1,8 @@
 #include "termset/config_sys.h"
 
-#include <cstring>
-
 #include "runtime/console.h"
 #include "runtime/text.h"
+#include "termset/config_line.h"
 #include "termset/state.h"
 
 namespace {
@@ -14,10 +13,23 @@ char config_old_name[] = "\\CONFIG.OLD";
 
 constexpr char END_OF_FILE_MARK[] = "\x1a";
 
+// The lines an addition may hold, in their order.
+constexpr char LINE_BREAK[] = "\r\n";
+constexpr char COMMON_HEADER[] = "[COMMON]\r\n";
+constexpr char DEVICE_LINE[] = "DEVICE=ANSI.SYS\r\n";
+constexpr char FILES_LINE[] = "FILES=25\r\n";
+constexpr uint16_t ADDITION_MAX = sizeof LINE_BREAK + sizeof COMMON_HEADER + sizeof DEVICE_LINE +
+                                  sizeof FILES_LINE + sizeof END_OF_FILE_MARK;
+
 struct CheckState {
     bool ansi_missing = false;
     bool device_found = false;
     bool files_found = false;
+    // What the scan saw of the text's shape.
+    bool text_seen = false;          // a byte before the first ^Z
+    bool ends_with_line_feed = false;
+    bool has_blocks = false;         // start-up menu blocks
+    bool last_block_common = false;
     FioHandle config_sys = -1;
     char line[CONFIG_LINE_MAX + 1] = {};
     TextBlock text = {};
@@ -34,8 +46,25 @@ void check(int error, const char* file_name) {
     if (error != 0) report_fio_error(static_cast<int16_t>(error), file_name);
 }
 
-const char* text_to_add(const CheckState& state) {
+// The text of a new \CONFIG.SYS.
+const char* text_to_create(const CheckState& state) {
     return state.ansi_missing ? CONFIG_TEXT_FILES : CONFIG_TEXT_FULL;
+}
+
+// What completes the text: only the lines it lacks, on lines of their own,
+// in a block that every start-up choice runs, then the end-of-file mark.
+uint16_t build_addition(const CheckState& state, char* addition) {
+    uint16_t length = 0;
+    const auto add = [&](const char* text) {
+        text_copy(addition + length, text);
+        length = static_cast<uint16_t>(length + text_length(text));
+    };
+    if (state.text_seen && !state.ends_with_line_feed) add(LINE_BREAK);
+    if (state.has_blocks && !state.last_block_common) add(COMMON_HEADER);
+    if (!state.device_found && !state.ansi_missing) add(DEVICE_LINE);
+    if (!state.files_found) add(FILES_LINE);
+    add(END_OF_FILE_MARK);
+    return length;
 }
 
 void write_at_position(const void* bytes, int16_t length, FioHandle handle, const char* file_name) {
@@ -94,7 +123,7 @@ void create_config_sys(const CheckState& state) {
     con_print("%s not found. Creating:\n", config_sys_name);
     FioHandle handle = -1;
     check(fio(FIO_CREATE, config_sys_name, 1, &handle), config_sys_name);
-    const char* text = text_to_add(state);
+    const char* text = text_to_create(state);
     check(fio(FIO_WRITE, static_cast<const void*>(text), int32_t{0},
               static_cast<int16_t>(text_length(text)), handle),
           config_sys_name);
@@ -105,15 +134,28 @@ void create_config_sys(const CheckState& state) {
 void scan_config_sys(CheckState& state) {
     con_print("%s found. Checking for completeness\n", config_sys_name);
     int32_t position = 0;
+    int32_t piece_start = 0;
+    bool line_start = true;
     state.text.valid = false;
-    SqueezedLine squeezed;
     while (next_piece(state, &position)) {
-        // Every key holds an '=': a piece without one holds none of them.
-        if (std::strchr(state.line, '=') == nullptr) continue;
-        squeeze_line(state.line, squeezed);
-        if (squeezed_contains_key(squeezed, "DEVICE=ANSI.SYS")) state.device_found = true;
-        if (squeezed_contains_key(squeezed, "FILES=20")) state.files_found = true;
-        if (squeezed_contains_key(squeezed, "FILES=25")) state.files_found = true;
+        // Only a piece that begins a line holds a directive; the rest of a
+        // line longer than a piece is its value.
+        if (line_start) {
+            ConfigLine facts;
+            read_config_line(state.line, facts);
+            if (facts.loads_ansi_sys) state.device_found = true;
+            if (facts.sets_enough_files) state.files_found = true;
+            if (facts.block_header) {
+                state.has_blocks = true;
+                state.last_block_common = facts.common_block;
+            }
+        }
+        // The piece's last byte from the position: a NUL byte is a byte too.
+        const char last = state.line[position - piece_start - 1];
+        piece_start = position;
+        line_start = last == '\r' || last == '\n';
+        state.text_seen = true;
+        state.ends_with_line_feed = last == '\n';
     }
 }
 
@@ -152,9 +194,10 @@ void undo_partial_addition(const CheckState& state, int32_t end) {
 void append_to_config_sys(const CheckState& state, int32_t end) {
     int error = fio(FIO_SEEK, state.config_sys, end);
     if (error == 0) {
-        const char* text = text_to_add(state);
-        error = fio(FIO_WRITE, static_cast<const void*>(text), int32_t{-1},
-                    static_cast<int16_t>(text_length(text)), state.config_sys);
+        char addition[ADDITION_MAX];
+        const uint16_t length = build_addition(state, addition);
+        error = fio(FIO_WRITE, static_cast<const void*>(addition), int32_t{-1},
+                    static_cast<int16_t>(length), state.config_sys);
         if (error != 0) undo_partial_addition(state, end);
     }
     check(error, config_sys_name);

@@ -1,13 +1,13 @@
 // The check of the PC's DOS start-up file: \CONFIG.SYS must load the ANSI.SYS
-// driver (when \ANSI.SYS exists) and set FILES to 20 or 25.
+// driver (when \ANSI.SYS exists) and set FILES to at least 20.
 #pragma once
 
 #include <cstdint>
 
 #include "fio/fio.h"
 
-// What is added to (or makes up) \CONFIG.SYS, each ending with the DOS
-// end-of-file character.
+// What makes up a new \CONFIG.SYS, each ending with the DOS end-of-file
+// character. An existing one gets only the lines it lacks.
 constexpr char CONFIG_TEXT_FULL[] = "DEVICE=ANSI.SYS\r\nFILES=25\r\n\x1a";
 constexpr char CONFIG_TEXT_FILES[] = "FILES=25\r\n\x1a";
 static_assert(sizeof CONFIG_TEXT_FULL - 1 == 28);
@@ -37,26 +37,11 @@ constexpr int16_t TEXT_PIECE = 0;   // a piece was taken
 constexpr int16_t TEXT_END = 1;     // nothing left: a ^Z, or the end of the file
 
 // Reads the next piece of a text file at *position into buffer (at least
-// CONFIG_LINE_MAX + 1 bytes): up to and including a carriage return, before
-// a ^Z, up to the end of the file, or CONFIG_LINE_MAX bytes. Advances
-// *position by the bytes taken. TEXT_PIECE, TEXT_END, or the FIO error number
+// CONFIG_LINE_MAX + 1 bytes): up to and including a carriage return or a
+// line feed, before a ^Z, up to the end of the file, or CONFIG_LINE_MAX
+// bytes. Advances *position by the bytes taken. TEXT_PIECE, TEXT_END, or the FIO error number
 // of a read that failed (a read fault is never taken for the end).
 int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle, TextBlock& block);
-
-// Non-zero when key occurs in line once its blanks are removed and its
-// letters made capitals; the key is taken as it is.
-int16_t line_contains_key(const char* line, const char* key);
-
-// A line with its blanks removed and its letters made capitals, so that
-// several keys can be looked for in it.
-struct SqueezedLine {
-    uint16_t length;
-    char text[CONFIG_LINE_MAX];
-    uint8_t present[32];  // one bit per byte value found in text
-};
-void squeeze_line(const char* line, SqueezedLine& squeezed);
-// line_contains_key for a line squeezed already.
-int16_t squeezed_contains_key(const SqueezedLine& line, const char* key);
 
 // "Press any key to continue:", one key without echo, a line feed.
 void press_any_key();

@@ -1,4 +1,4 @@
-// Reading \CONFIG.SYS piece by piece and looking for a setting in a piece.
+// Reading \CONFIG.SYS piece by piece, a block of the file at a time.
 #include <cstring>
 
 #include "fio/fio_end_of_file.h"
@@ -79,7 +79,7 @@ int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle, TextBl
         const auto held = static_cast<uint16_t>(block.start + block.count - *position);
         const uint16_t room = static_cast<uint16_t>(CONFIG_LINE_MAX - count);
         const uint16_t limit = held < room ? held : room;
-        // The piece ends after a carriage return, or before a ^Z, which ends
+        // The piece ends after a carriage return or a line feed, or before a ^Z, which ends
         // the text and is never taken.
         uint16_t taken = limit;
         const void* mark = std::memchr(bytes, DOS_END_OF_FILE, limit);
@@ -87,10 +87,12 @@ int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle, TextBl
             taken = static_cast<uint16_t>(static_cast<const unsigned char*>(mark) - bytes);
             ended = true;
         }
-        const void* carriage_return = std::memchr(bytes, '\r', taken);
-        if (carriage_return != nullptr) {
-            taken = static_cast<uint16_t>(static_cast<const unsigned char*>(carriage_return) - bytes + 1);
-            ended = true;
+        for (uint16_t i = 0; i < taken; ++i) {
+            if (bytes[i] == '\r' || bytes[i] == '\n') {
+                taken = static_cast<uint16_t>(i + 1);
+                ended = true;
+                break;
+            }
         }
         std::memcpy(buffer + count, bytes, taken);
         count = static_cast<uint16_t>(count + taken);
@@ -98,40 +100,4 @@ int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle, TextBl
     }
     buffer[count] = '\0';
     return count > 0 ? TEXT_PIECE : TEXT_END;
-}
-
-void squeeze_line(const char* line, SqueezedLine& squeezed) {
-    squeezed.length = 0;
-    for (uint16_t i = 0; i < sizeof squeezed.present; ++i) squeezed.present[i] = 0;
-    for (; *line != '\0' && squeezed.length < CONFIG_LINE_MAX; ++line) {
-        auto ch = static_cast<unsigned char>(*line);
-        if (ch == ' ') continue;  // the only blank
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<unsigned char>(ch - 'a' + 'A');
-        squeezed.text[squeezed.length++] = static_cast<char>(ch);
-        squeezed.present[ch >> 3] = static_cast<uint8_t>(squeezed.present[ch >> 3] | (1u << (ch & 7)));
-    }
-}
-
-int16_t squeezed_contains_key(const SqueezedLine& line, const char* key) {
-    // A line that lacks one of the key's characters cannot hold it.
-    for (const char* k = key; *k != '\0'; ++k) {
-        const auto ch = static_cast<unsigned char>(*k);
-        if ((line.present[ch >> 3] & (1u << (ch & 7))) == 0) return 0;
-    }
-    uint16_t matched = 0;
-    for (uint16_t at = 0; at < line.length && key[matched] != '\0'; ++at) {
-        if (line.text[at] == key[matched]) {
-            ++matched;
-        } else if (matched > 0) {
-            // Start again with the key's first character at the one that failed.
-            matched = line.text[at] == key[0] ? 1 : 0;
-        }
-    }
-    return key[matched] == '\0' ? 1 : 0;
-}
-
-int16_t line_contains_key(const char* line, const char* key) {
-    SqueezedLine squeezed;
-    squeeze_line(line, squeezed);
-    return squeezed_contains_key(squeezed, key);
 }

@@ -64,12 +64,39 @@ TEST_P(ConfigSysCheck, LeavesTheFilesAndStatusOfItsOutcome) {
         EXPECT_FALSE(kit.has_root("CONFIG.OLD"));
     }
     EXPECT_TRUE(kit.has_root("ANSI.SYS") == c.ansi_present);
+
+    // The file it left is complete: the next run finds it so and writes
+    // nothing.
+    const std::string sys_before = kit.get_root("CONFIG.SYS");
+    const bool had_old = kit.has_root("CONFIG.OLD");
+    const std::string old_before = had_old ? kit.get_root("CONFIG.OLD") : "";
+    const RunResult again = kit.run(Build::pc, std::string(c.ansi_present ? "" : "a") + "Q\r");
+    EXPECT_TRUE(same_bytes(checking_ansi(c.ansi_present) + config_sys_complete() +
+                               screen_without_catalog("UNDEFINED") + "Q\r",
+                           again.output))
+        << "second run";
+    EXPECT_EQ(again.exit_status, 0) << "second run";
+    EXPECT_EQ(kit.get_root("CONFIG.SYS"), sys_before) << "second run";
+    ASSERT_EQ(kit.has_root("CONFIG.OLD"), had_old);
+    if (had_old) {
+        EXPECT_EQ(kit.get_root("CONFIG.OLD"), old_before) << "second run";
+    }
 }
 
-const std::string kLongLine = std::string(130, 'X') + "FILES=20\r\n";   // key across bytes 133/134
-const std::string kLongLineFits = std::string(125, 'X') + "FILES=20\r\n";  // key ends at byte 133
 const std::string kBuffersThenTail =
     "BUFFERS=10\r\n\x1a" "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGH";
+// Keys past byte 133 of an LF-only file: lines, not pieces of 133 bytes.
+const std::string kLfFile =
+    "REM Boot disk for the network card and the CD-ROM drive, written on a Unix box\n"
+    "BUFFERS=20\nLASTDRIVE=Z\nDOS=HIGH,UMB\nDEVICE=C:\\DOS\\HIMEM.SYS\nDEVICE=C:\\DOS\\ANSI.SYS\n"
+    "FILES=30\n";
+const std::string kBootDisk =
+    "FILES=30\r\nLASTDRIVE=Z\r\ndevice=DI1000DD.SYS /D:MSCD001";
+const std::string kMenu =
+    "[MENU]\r\nMENUITEM=WIN, Windows\r\nMENUITEM=DOS, Plain DOS\r\n\r\n"
+    "[WIN]\r\nFILES=40\r\nDEVICE=C:\\WINDOWS\\HIMEM.SYS\r\n\r\n[DOS]\r\nFILES=30\r\n";
+const std::string kMenuCommonLast = "[MENU]\r\nMENUITEM=A\r\n[A]\r\nFILES=30\r\n[COMMON]\r\nBREAK=ON\r\n";
+const std::string kDevice = "DEVICE=ANSI.SYS\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ConfigSysCheck,
@@ -78,39 +105,55 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"OnlyTheDriver", true, std::nullopt, Outcome::created, kFull, std::nullopt},
         CheckCase{"BlanksAndCaseIgnored", true, "device = ansi.sys\r\nfiles=20\r\n",
                   Outcome::complete, "", std::nullopt},
-        CheckCase{"KeysFoundInsideLonger", true, "FILES=200\r\nREM DEVICE=ANSI.SYS\r\n",
-                  Outcome::complete, "", std::nullopt},
-        CheckCase{"BothKeysInOnePiece", true, "device=ansi.sys files=20\r\n", Outcome::complete,
+        CheckCase{"TabsAreBlanks", true, "\tDEVICE=ANSI.SYS\r\nFILES=\t20\r\n", Outcome::complete,
                   "", std::nullopt},
-        CheckCase{"KeyRightAfterAPartialOne", true, "DEVICE=ANSI.SYS\r\nFILES=FILES=20\r\n",
-                  Outcome::complete, "", std::nullopt},
         CheckCase{"NoDriverNoDeviceLineNeeded", false, "BREAK=ON\r\nFILES=25\r\n",
                   Outcome::complete, "", std::nullopt},
-        CheckCase{"DeviceWithPathDoesNotCount", true, "DEVICE=C:\\ANSI.SYS\r\nFILES=20\r\n",
-                  Outcome::extended, "DEVICE=C:\\ANSI.SYS\r\nFILES=20\r\n" + kFull,
-                  "DEVICE=C:\\ANSI.SYS\r\nFILES=20\r\n" + kEof},
-        CheckCase{"TabInsideKeyDoesNotCount", true, "DEVICE=ANSI.SYS\r\nFILES=\t20\r\n",
-                  Outcome::extended, "DEVICE=ANSI.SYS\r\nFILES=\t20\r\n" + kFull,
-                  "DEVICE=ANSI.SYS\r\nFILES=\t20\r\n" + kEof},
-        CheckCase{"WrongFilesValueAddsTheWholeText", true, "DEVICE=ANSI.SYS\r\nFILES=30\r\n",
-                  Outcome::extended, "DEVICE=ANSI.SYS\r\nFILES=30\r\n" + kFull,
-                  "DEVICE=ANSI.SYS\r\nFILES=30\r\n" + kEof},
+        CheckCase{"DriverInADirectoryWithOptions", true,
+                  "FILES=40\r\nDEVICE=C:\\DOS\\ANSI.SYS /X\r\n", Outcome::complete, "", std::nullopt},
+        CheckCase{"DriverLoadedHigh", true, "DEVICEHIGH=C:\\DOS\\ANSI.SYS\r\nFILES=30\r\n",
+                  Outcome::complete, "", std::nullopt},
+        CheckCase{"DriverThroughALoader", true,
+                  "DEVICE=C:\\QEMM\\LOADHI.SYS /R:1 C:\\DOS\\ANSI.SYS\r\nFILES=60\r\n",
+                  Outcome::complete, "", std::nullopt},
+        CheckCase{"LfLinesPastAPiece", true, kLfFile, Outcome::complete, "", std::nullopt},
+        CheckCase{"MenuWithoutTheDriverNeeded", false, kMenu, Outcome::complete, "", std::nullopt},
+        // FILES counts by its number: only the driver line is added.
+        CheckCase{"LargerFilesIsKept", true, "FILES=40\r\n", Outcome::extended,
+                  "FILES=40\r\n" + kDevice + kEof, "FILES=40\r\n" + kEof},
+        CheckCase{"SmallFilesGetsTheSetting", true, "DEVICE=ANSI.SYS\r\nFILES=15\r\n",
+                  Outcome::extended, "DEVICE=ANSI.SYS\r\nFILES=15\r\n" + kFilesOnly,
+                  "DEVICE=ANSI.SYS\r\nFILES=15\r\n" + kEof},
+        CheckCase{"RemarkDoesNotLoad", true, "REM DEVICE=ANSI.SYS\r\n; DEVICE=ANSI.SYS\r\nFILES=30\r\n",
+                  Outcome::extended,
+                  "REM DEVICE=ANSI.SYS\r\n; DEVICE=ANSI.SYS\r\nFILES=30\r\n" + kDevice + kEof,
+                  "REM DEVICE=ANSI.SYS\r\n; DEVICE=ANSI.SYS\r\nFILES=30\r\n" + kEof},
+        CheckCase{"AnotherDriverIsNotIt", true, "DEVICE=C:\\NANSI.SYS\r\nFILES=30\r\n",
+                  Outcome::extended, "DEVICE=C:\\NANSI.SYS\r\nFILES=30\r\n" + kDevice + kEof,
+                  "DEVICE=C:\\NANSI.SYS\r\nFILES=30\r\n" + kEof},
+        CheckCase{"SettingsOnlyAtTheStartOfALine", true, "device=ansi.sys files=20\r\n",
+                  Outcome::extended, "device=ansi.sys files=20\r\n" + kFilesOnly,
+                  "device=ansi.sys files=20\r\n" + kEof},
         CheckCase{"EmptyFile", true, "", Outcome::extended, kFull, kEof},
         CheckCase{"TextEndsAtControlZ", true, kBuffersThenTail, Outcome::extended,
                   "BUFFERS=10\r\n" + kFull + kBuffersThenTail.substr(12 + kFull.size()),
                   "BUFFERS=10\r\n" + kEof},
+        // A last line without a break keeps its bytes; the addition starts
+        // on a line of its own.
         CheckCase{"LastLineWithoutBreak", false, "BUFFERS=10", Outcome::extended,
-                  "BUFFERS=10" + kFilesOnly, "BUFFERS=10" + kEof},
-        CheckCase{"KeyAcrossPieceBoundary", false, kLongLine, Outcome::extended,
-                  kLongLine + kFilesOnly, kLongLine + kEof},
-        CheckCase{"KeyAtEndOfFirstPiece", false, kLongLineFits, Outcome::complete, "",
-                  std::nullopt},
-        CheckCase{"CutKeyAtEndOfFile", false, "FILES=2", Outcome::extended,
-                  "FILES=2" + kFilesOnly, "FILES=2" + kEof},
+                  "BUFFERS=10\r\n" + kFilesOnly, "BUFFERS=10" + kEof},
+        CheckCase{"BootDiskDriverLineWithoutBreak", true, kBootDisk, Outcome::extended,
+                  kBootDisk + "\r\n" + kDevice + kEof, kBootDisk + kEof},
+        CheckCase{"LastLineEndsInCarriageReturn", false, "FILES=2\r", Outcome::extended,
+                  "FILES=2\r\r\n" + kFilesOnly, "FILES=2\r" + kEof},
+        // In a file of start-up menu blocks the addition is a block that every
+        // choice runs.
+        CheckCase{"MenuBlocksGetACommonBlock", true, kMenu, Outcome::extended,
+                  kMenu + "[COMMON]\r\n" + kDevice + kEof, kMenu + kEof},
+        CheckCase{"MenuEndingInCommon", true, kMenuCommonLast, Outcome::extended,
+                  kMenuCommonLast + kDevice + kEof, kMenuCommonLast + kEof},
         CheckCase{"KeyAfterControlZIgnored", true, "FILES=20\r\n\x1a" "DEVICE=ANSI.SYS\r\n",
-                  Outcome::extended,
-                  "FILES=20\r\n" + kFull,
-                  "FILES=20\r\n" + kEof}),
+                  Outcome::extended, "FILES=20\r\n" + kDevice + kEof, "FILES=20\r\n" + kEof}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConfigSysBackup, ReplacesAnOlderBackup) {

@@ -1,5 +1,5 @@
 // \CONFIG.SYS is read a block at a time and split into the same pieces as
-// byte by byte: each ends after a carriage return, before a ^Z (which ends
+// byte by byte: each ends after a carriage return or a line feed, before a ^Z (which ends
 // the text), at the end of the file, or at 133 bytes. A read that fails is a
 // read fault, never the end of the text.
 #include <string>
@@ -18,7 +18,7 @@ std::vector<std::string> expected_pieces(const std::string& file) {
     for (char byte : file) {
         if (byte == '\x1a') break;
         piece += byte;
-        if (byte == '\r' || piece.size() == CONFIG_LINE_MAX) {
+        if (byte == '\r' || byte == '\n' || piece.size() == CONFIG_LINE_MAX) {
             pieces.push_back(piece);
             piece.clear();
         }
@@ -79,6 +79,7 @@ TEST_F(ConfigText, BlocksGiveTheSamePiecesAsBytes) {
         long_line,                                  // pieces of 133 across a boundary
         lines(5000, 33) + "\x1a" + "after the end", // ^Z in the second block
         std::string("NUL\0inside\r\n", 12) + lines(4200, 50),
+        std::string(4095, 'e') + "\n" + std::string(200, 'f') + "\nLF\n",  // LF-only lines
     };
     for (const std::string& file : files) {
         SCOPED_TRACE(file.size());
