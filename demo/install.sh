@@ -18,14 +18,17 @@
 #
 #   termset   0          the terminal is set up
 #             1          \CONFIG.SYS was created or extended: the machine
-#                        must be restarted before modules are installed
+#                        must be restarted before modules are installed, so
+#                        the procedure stops with 1 and installs nothing more
 #             2          a file error was reported: the procedure stops with 2
 #             above 128  termset was killed: the procedure stops with that
 #                        status
 #             any other  the procedure stops with 1
 #
 # Both programs end the operator's answer line with a carriage return alone,
-# so each message below begins by ending that line.
+# so each message below begins by ending that line. A message that the next
+# screen would scroll away waits for Enter first; through a pipe that wait
+# takes a line ended by a line feed.
 
 module_name() {
     case $1 in
@@ -45,6 +48,15 @@ module_name() {
     esac
 }
 
+# Keeps a message on the screen until the operator has read it. On a
+# terminal the operator's Enter ends the line; through a pipe it is ended
+# here.
+press_enter() {
+    printf 'Press Enter to go on'
+    read -r _ || true
+    [ -t 0 ] || echo
+}
+
 # A status above 128 is a program killed by the signal status - 128.
 stop_if_killed() {
     if [ "$2" -gt 128 ]; then
@@ -59,8 +71,11 @@ run_termset() {
     echo
     stop_if_killed termset "$status"
     case $status in
-    0) echo "The terminal is set up." ;;
-    1) echo "CONFIG.SYS was changed: restart the machine before you install modules." ;;
+    0) echo "The terminal is set up."
+       press_enter ;;
+    1) echo "CONFIG.SYS was changed: restart the machine, then run the installation again."
+       press_enter
+       exit 1 ;;
     2) echo "termset reported a file error; the installation stops." >&2
        exit 2 ;;
     *) echo "termset ended with status $status; the installation stops." >&2
@@ -81,7 +96,8 @@ while :; do
         run_termset ;;
     2|3|4|5|6|7|8|9|10|11|12|13|14)
         module=$((status - 1))
-        echo "Installing module $module, $(module_name "$module") ..." ;;
+        echo "Installing module $module, $(module_name "$module") ..."
+        press_enter ;;
     *)
         echo "instmenu ended with status $status; the installation stops." >&2
         exit 1 ;;

@@ -3,8 +3,9 @@
 # built programs, in a scratch kit directory under the build tree:
 #   sh demo/run-demo.sh <build-dir>            keeps the kit of an earlier run
 #   FRESH=1 sh demo/run-demo.sh <build-dir>    starts with a new kit
-# The kit directory is also the root of the drive, so \CONFIG.SYS and
-# \CONFIG.OLD are made there; the checkout is never written.
+# The kit is <build-dir>/demo-kit, or the directory KIT names. It is also
+# the root of the drive, so \CONFIG.SYS and \CONFIG.OLD are made there; the
+# checkout is never written.
 set -u
 
 if [ $# -ne 1 ]; then
@@ -25,7 +26,7 @@ for needed in "$build/bin/instmenu" "$build/bin/termset" "$catalog"; do
     fi
 done
 
-kit=$build/demo-kit
+kit=${KIT:-$build/demo-kit}
 if [ "${FRESH:-0}" = 1 ]; then
     rm -rf "$kit"
 fi
@@ -55,6 +56,11 @@ export PATH BREVANDOR_DRIVE
 sh "$demo/install.sh"
 status=$?
 echo "The procedure ended with status $status; the kit's files are in $kit."
+if [ "$status" = 1 ]; then
+    # The demo's machine restarts in no time: run it again.
+    echo "Here a restart is another run: make demo (the kit is kept)."
+    status=0
+fi
 echo "What the consoles are set up as:"
 echo "  $build/bin/termcat consoles $kit/CONFIGUR.DAT --catalog $kit/SCRNDEF.DAT"
 exit "$status"

@@ -35,6 +35,7 @@ man-db             test  no   command:man
 dpkg-dev           test  no   command:dpkg-shlibdeps
 lintian            test  no   command:lintian
 binutils           test  no   command:readelf
+file               test  no   command:file
 clang              test  no   command:clang++
 libclang-rt-14-dev test  no   glob:/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a
 valgrind           test  no   command:valgrind
@@ -50,7 +51,7 @@ purpose() {
     ncurses-bin) echo "infocmp, which the terminfo reader tests compare with" ;;
     ncurses-term|kitty-terminfo|foot-terminfo) echo "terminfo entries for the key tests" ;;
     mandoc|man-db) echo "the manual page checks" ;;
-    dpkg-dev|lintian|binutils) echo "the package checks" ;;
+    dpkg-dev|lintian|binutils|file) echo "the package checks" ;;
     clang|libclang-rt-14-dev) echo "the fuzz targets" ;;
     valgrind) echo "make memcheck" ;;
     strace|whiptail|dialog) echo "the benchmark" ;;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs one build's test suites with ctest. A passing run prints ctest's
 # summary (and the tests that were skipped, with the reason); a failing run
-# prints ctest's whole output, each failing test's own output included.
+# prints each failing test's own output (up to 60 lines of it), the list of
+# failed tests and the summary, and where the whole log is.
 #   sh scripts/run-tests.sh <build-dir> <jobs> [ctest argument]...
 set -u
 build=$1
@@ -23,6 +24,22 @@ if ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@" >"$log" 2>&1; t
 else
     status=$?
 fi
-cat "$log"
-echo "$build: tests FAILED (the output above is also in $log)"
+# ctest puts a failing test's output after its result line, up to the next
+# test's start or result.
+awk '
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
+        failing = $0 ~ /\*\*\*(Failed|Timeout|Exception)/
+        if (failing) { print; shown = 0 }
+        next
+    }
+    /^ *Start +[0-9]+: / { failing = 0; next }
+    /^The following tests (FAILED|did not run):/ { failing = 0; listing = 1 }
+    /^[0-9]+% tests passed/ { print; next }
+    listing { if ($0 ~ /^Errors while running/) listing = 0; else print; next }
+    failing {
+        if (++shown <= 60) print
+        else if (shown == 61) print "    ... (the rest of this test'"'"'s output is in the log)"
+    }
+' "$log"
+echo "$build: tests FAILED (the whole log: $log)"
 exit "$status"

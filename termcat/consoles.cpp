@@ -5,6 +5,7 @@
 #include "termcat/catalog.h"
 #include "termcat/commands.h"
 #include "termcat/diagnostics.h"
+#include "termcat/file_kind.h"
 #include "termset/record_view.h"
 
 namespace termcat {
@@ -43,9 +44,13 @@ int list_consoles(const std::string& configuration_path, const std::string& cata
     RecordFile configuration;
     RecordFile catalog;
     std::vector<const unsigned char*> entries;
-    if (!load_record_file(configuration_path, configuration)) return 1;
+    if (!load_record_file(configuration_path, configuration) ||
+        !is_kind_expected(configuration, FileKind::configuration)) {
+        return 1;
+    }
     const bool with_catalog = !catalog_path.empty();
-    if (with_catalog && (!load_record_file(catalog_path, catalog) || !listed_entries(catalog, entries))) {
+    if (with_catalog && (!load_record_file(catalog_path, catalog) || !is_kind_expected(catalog, FileKind::catalog) ||
+                         !listed_entries(catalog, entries))) {
         return 1;
     }
     for (int console = 0; console < CONSOLE_COUNT; ++console) {

@@ -6,6 +6,7 @@
 #include "termcat/catalog_text.h"
 #include "termcat/commands.h"
 #include "termcat/diagnostics.h"
+#include "termcat/file_kind.h"
 #include "termcat/output_file.h"
 
 namespace termcat {
@@ -44,7 +45,10 @@ bool read_text(const std::string& path, const std::string& name, std::string& te
 int dump_catalog(const std::string& catalog_path) {
     RecordFile file;
     Catalog catalog;
-    if (!load_record_file(catalog_path, file) || !catalog_from_file(file, catalog)) return 1;
+    if (!load_record_file(catalog_path, file) || !is_kind_expected(file, FileKind::catalog) ||
+        !catalog_from_file(file, catalog)) {
+        return 1;
+    }
     const std::string text = catalog_text(catalog);
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (std::fflush(stdout) != 0) {

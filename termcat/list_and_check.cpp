@@ -4,13 +4,14 @@
 #include "termcat/catalog.h"
 #include "termcat/commands.h"
 #include "termcat/diagnostics.h"
+#include "termcat/file_kind.h"
 #include "termset/record_view.h"
 
 namespace termcat {
 
 int list_catalog(const std::string& catalog_path) {
     RecordFile file;
-    if (!load_record_file(catalog_path, file)) return 1;
+    if (!load_record_file(catalog_path, file) || !is_kind_expected(file, FileKind::catalog)) return 1;
     if (!file.has_record(0)) {
         diagnose(file.name, std::to_string(file.bytes.size()) + " bytes: no whole header record");
         return 1;
@@ -34,7 +35,7 @@ int list_catalog(const std::string& catalog_path) {
 
 int check_catalog(const std::string& catalog_path) {
     RecordFile file;
-    if (!load_record_file(catalog_path, file)) return 1;
+    if (!load_record_file(catalog_path, file) || !is_kind_expected(file, FileKind::catalog)) return 1;
     const std::vector<CatalogFault> faults = catalog_faults(file.bytes);
     for (const CatalogFault& fault : faults) {
         diagnose(file.name, fault.entry == 0 ? fault.message

@@ -26,19 +26,22 @@ const char kHelp[] =
     "                           terminal name, as termset lists them\n"
     "  dump [SCRNDEF.DAT]       the whole catalog as text, on standard output\n"
     "  build TEXT -o SCRNDEF.DAT\n"
-    "                           the catalog that a text describes (TEXT - reads\n"
-    "                           standard input); written whole or not at all\n"
+    "                           the catalog that a text describes; written whole\n"
+    "                           or not at all\n"
     "  check [SCRNDEF.DAT]      what termset would stumble on in the catalog\n"
     "  consoles [CONFIGUR.DAT] [--catalog SCRNDEF.DAT]\n"
     "                           each console's terminal, as termset shows it, and\n"
     "                           with a catalog the entry the record copies\n"
     "\n"
     "Options:\n"
-    "  -o, --output FILE        the catalog that build writes\n"
+    "  -o, --output FILE        the catalog that build writes (- for standard\n"
+    "                           output); a link is followed, and anything but a\n"
+    "                           writable regular file with one name is refused\n"
     "  --catalog FILE           the catalog that consoles compares with\n"
     "  --help                   show this help and exit\n"
-    "  --version                show the version and exit\n"
+    "  -V, --version            show the version and exit\n"
     "\n"
+    "A FILE of - is standard input; pipes and FIFOs are read to their end.\n"
     "Without a FILE, SCRNDEF.DAT or CONFIGUR.DAT is taken from the current\n"
     "directory, whatever the case of its letters. Nothing but build writes a file.\n"
     "\n"
@@ -138,7 +141,7 @@ int main(int argc, char** argv) {
             std::fputs(kHelp, stdout);
             return 0;
         }
-        if (arg == "--version") {
+        if (arg == "--version" || arg == "-V") {
             std::printf("termcat (Brevandor installation kit) %s\n", TERMCAT_VERSION);
             return 0;
         }

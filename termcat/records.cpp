@@ -28,35 +28,79 @@ bool same_folded(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+namespace {
+
+// Reads what fd holds up to its end, or one byte past limit.
+bool read_stream(int fd, std::vector<unsigned char>& bytes, std::size_t limit) {
+    unsigned char piece[65536];
+    while (bytes.size() <= limit) {
+        const ssize_t n = read(fd, piece, sizeof piece);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        bytes.insert(bytes.end(), piece, piece + n);
+    }
+    return true;
+}
+
+bool read_regular(int fd, std::size_t size, std::vector<unsigned char>& bytes) {
+    bytes.resize(size);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    // A file that changes while it is read is read as far as it goes.
+    bytes.resize(done);
+    return true;
+}
+
+}  // namespace
+
 bool load_record_file(const std::string& path, RecordFile& file) {
-    file.name = path;
+    const bool standard_input = path == "-";
+    file.name = standard_input ? "standard input" : path;
     file.bytes.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // Opened without waiting, so that a FIFO with no writer yet is found out
+    // before the read waits for one, as cat waits.
+    int fd = standard_input ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     struct stat info;
     if (fd < 0 || fstat(fd, &info) != 0) {
-        diagnose(path, std::strerror(errno));
-        if (fd >= 0) close(fd);
+        diagnose(file.name, std::strerror(errno));
+        if (fd >= 0 && !standard_input) close(fd);
         return false;
     }
-    const char* refused = !S_ISREG(info.st_mode) ? "not a regular file"
-                          : static_cast<std::size_t>(info.st_size) > kLargestFile
-                              ? "too large for a record file"
-                              : nullptr;
-    if (refused == nullptr) {
-        file.bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < file.bytes.size()) {
-            const ssize_t n = read(fd, file.bytes.data() + done, file.bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
+    const char* refused = S_ISDIR(info.st_mode) ? "a directory, not a record file" : nullptr;
+    bool loaded = false;
+    if (refused == nullptr && S_ISREG(info.st_mode)) {
+        if (static_cast<std::size_t>(info.st_size) > kLargestFile) {
+            refused = "too large for a record file";
+        } else {
+            loaded = read_regular(fd, static_cast<std::size_t>(info.st_size), file.bytes);
         }
-        // A file that changes while it is read is read as far as it goes.
-        if (done < file.bytes.size()) file.bytes.resize(done);
+    } else if (refused == nullptr) {
+        // A pipe, a FIFO, a terminal: read as a stream up to its end. A FIFO
+        // is opened again, to wait for its writer.
+        if (S_ISFIFO(info.st_mode) && !standard_input) {
+            close(fd);
+            fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        } else if (!standard_input) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        }
+        loaded = fd >= 0 && read_stream(fd, file.bytes, kLargestFile);
+        if (loaded && file.bytes.size() > kLargestFile) refused = "too large for a record file";
     }
-    close(fd);
+    const int error = errno;
+    if (!standard_input && fd >= 0) close(fd);
     if (refused != nullptr) {
-        diagnose(path, refused);
+        diagnose(file.name, refused);
+        return false;
+    }
+    if (!loaded) {
+        diagnose(file.name, std::strerror(error));
         return false;
     }
     return true;

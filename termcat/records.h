@@ -30,9 +30,10 @@ struct RecordFile {
     const unsigned char* record(std::size_t n) const { return bytes.data() + n * kRecordSize; }
 };
 
-// Reads a regular file whole. On failure prints a diagnostic and returns
-// false. Files larger than any catalog or configuration file could be are
-// refused.
+// Reads a file whole: "-" is standard input, and a pipe, a FIFO or a
+// terminal is read as a stream up to its end. On failure prints a
+// diagnostic and returns false. A directory is refused, and so is anything
+// larger than a catalog or a configuration file could be.
 bool load_record_file(const std::string& path, RecordFile& file);
 
 // The name of a default data file as termset finds it in the current

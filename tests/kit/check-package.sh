@@ -32,21 +32,21 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Section)" ] || fail "no Section"
 field Description | grep -q "installation menu" || fail "Description: $(field Description)"
 
-# Depends names what the binaries' dynamic sections need: the C library alone
-# once no program needs another shared library (the dynamic loader is part of
-# the C library's package).
+# Depends names what the binaries' dynamic sections need: the C library,
+# and the C++ library that termcat links (the dynamic loader is part of the
+# C library's package).
 depends=$(field Depends)
 echo "Depends: $depends"
 echo "$depends" | grep -q '^libc6' || fail "Depends does not name libc6: $depends"
 dpkg -x "$deb" "$work/root" || fail "dpkg -x failed"
-needed=$(for program in instmenu termset termcat; do
-    readelf -d "$work/root/usr/bin/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
-done | grep -v '^ld-linux' | sort -u | tr '\n' ' ')
-if [ "$needed" = "libc.so.6 " ]; then
-    echo "$depends" | grep -q ',' && fail "the binaries need only libc.so.6, yet Depends is: $depends"
-else
-    echo "note: the programs need $needed"
-fi
+needed_by() { readelf -d "$work/root/usr/bin/$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -v '^ld-linux' | sort -u | tr '\n' ' '; }
+for program in instmenu termset; do
+    [ "$(needed_by "$program")" = "libc.so.6 " ] || fail "$program needs $(needed_by "$program")"
+done
+case " $(needed_by termcat)" in
+*" libstdc++.so.6 "*)
+    echo "$depends" | grep -q 'libstdc++6' || fail "termcat needs libstdc++.so.6, yet Depends is: $depends" ;;
+esac
 
 check_installed_kit "$work/root/usr" "$version"
 

@@ -21,6 +21,9 @@
 namespace {
 
 const char kCompleteConfigSys[] = "DEVICE=ANSI.SYS\r\nFILES=20\r\n";
+// The procedure's wait after a message that the next screen would scroll
+// away, as a pipe shows it: the prompt, then the line ended for it.
+const char kWait[] = "Press Enter to go on\n";
 
 // A kit directory that is also the drive root, and a directory that puts
 // the programs on PATH under their own names, as an installation does.
@@ -73,12 +76,13 @@ TEST(InstallProcedure, InstallsEachModuleAndComesBackToTheMenu) {
         SCOPED_TRACE("module " + std::to_string(module));
         ProcedureKit kit;
         const std::string answer = std::to_string(module) + "\r";
-        // The end of the input then quits the menu drawn again.
-        const RunResult result = run_program(kit.procedure(answer));
+        // Enter at the wait; the end of the input then quits the menu drawn
+        // again.
+        const RunResult result = run_program(kit.procedure(answer + "\n"));
         EXPECT_EQ(result.exit_status, 0);
         EXPECT_TRUE(same_bytes(expand_screens("<menu>" + answer + "\nInstalling module " +
                                               std::to_string(module) + ", " + kModules[module - 1] +
-                                              " ...\n<menu>\nInstallation ended.\n"),
+                                              " ...\n" + kWait + "<menu>\nInstallation ended.\n"),
                                result.output));
         EXPECT_EQ(kit.errors(), "");
     }
@@ -97,7 +101,7 @@ struct TermsetCase {
     void (*arrange)(const TempDir& kit);
     std::string termset_keys;
     int termset_status;
-    std::string message;     // what the procedure says after termset
+    std::string message;     // what the procedure says after termset, with its wait
     int procedure_status;    // -1: it goes back to the menu, which then quits
     std::string errors;      // what it says on standard error
 };
@@ -115,11 +119,14 @@ TEST_P(UtilitiesChoice, RunsTermsetAndActsOnItsStatus) {
 
     ProcedureKit kit;
     c.arrange(kit.dir());
-    const RunResult result = run_program(kit.procedure("99\r" + c.termset_keys));
+    // Enter at the wait, then the answer of a module, which a procedure that
+    // stops must not install.
+    const RunResult result = run_program(kit.procedure("99\r" + c.termset_keys + "\n3\r\n"));
     std::string expected = expand_screens("<menu>99\r\n") + termset.output + "\n" + c.message;
     EXPECT_EQ(kit.errors(), c.errors);
     if (c.procedure_status < 0) {
-        expected += expand_screens("<menu>\nInstallation ended.\n");
+        expected += expand_screens("<menu>3\r\nInstalling module 3, Payroll ...\n") + kWait +
+                    expand_screens("<menu>\nInstallation ended.\n");
         EXPECT_EQ(result.exit_status, 0);
     } else {
         EXPECT_EQ(result.exit_status, c.procedure_status);
@@ -130,10 +137,13 @@ TEST_P(UtilitiesChoice, RunsTermsetAndActsOnItsStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Statuses, UtilitiesChoice,
     ::testing::Values(
-        TermsetCase{"TerminalSetUp", [](const TempDir&) {}, "3\rQ\r", 0, "The terminal is set up.\n", -1, ""},
+        TermsetCase{"TerminalSetUp", [](const TempDir&) {}, "3\rQ\r", 0,
+                    std::string("The terminal is set up.\n") + kWait, -1, ""},
         TermsetCase{"ConfigSysChanged",
                     [](const TempDir& kit) { unlink(kit.file("CONFIG.SYS").c_str()); }, "kQ\r", 1,
-                    "CONFIG.SYS was changed: restart the machine before you install modules.\n", -1, ""},
+                    std::string("CONFIG.SYS was changed: restart the machine, then run the installation again.\n") +
+                        kWait,
+                    1, ""},
         TermsetCase{"FileError",
                     [](const TempDir& kit) { chmod(kit.file("SCRNDEF.DAT").c_str(), 0444); }, "k", 2,
                     "", 2, "termset reported a file error; the installation stops.\n"}),
@@ -188,6 +198,39 @@ TEST(InstallProcedure, StopsWhenTheMenuIsKilled) {
     const std::string stop = "instmenu was killed by signal 15; the installation stops.\n";
     const std::string errors = kit.errors();
     EXPECT_TRUE(errors.size() >= stop.size() && errors.substr(errors.size() - stop.size()) == stop) << errors;
+}
+
+// make demo: the procedure on the built programs in a kit of its own. After
+// termset changed \CONFIG.SYS the run stops there, and the next run, as
+// after a restart, finds it complete.
+TEST(Demo, StopsAtTheRestartAndGoesOnInTheNextRun) {
+    TempDir kit;
+    RunOptions demo;
+    demo.program = "/bin/sh";
+    demo.args = {RUN_DEMO_SCRIPT, BUILD_DIRECTORY};
+    demo.cwd = kit.path();
+    const char* path_variable = std::getenv("PATH");
+    demo.env = {{"PATH", path_variable != nullptr ? path_variable : "/usr/bin:/bin"},
+                {"KIT", kit.file("kit")},
+                {"FRESH", "1"}};
+    const std::string restart =
+        "CONFIG.SYS was changed: restart the machine, then run the installation again.\n" + std::string(kWait);
+
+    // Start, 99, the two waits of the check (no \ANSI.SYS), Q, Enter.
+    demo.input = "\n99\rabQ\r\n3\r\n";
+    const RunResult first = run_program(demo);
+    EXPECT_EQ(first.exit_status, 0);
+    EXPECT_NE(first.output.find(restart + "The procedure ended with status 1"), std::string::npos)
+        << first.output;
+    EXPECT_EQ(first.output.find("Installing module"), std::string::npos) << "installed after the restart message";
+
+    demo.env[2].second = "0";
+    demo.input = "\n99\raQ\r\n";
+    const RunResult second = run_program(demo);
+    EXPECT_EQ(second.exit_status, 0);
+    EXPECT_NE(second.output.find("\\CONFIG.SYS checks ok!"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("The terminal is set up.\n" + std::string(kWait)), std::string::npos);
+    EXPECT_NE(second.output.find("Installation ended.\nThe procedure ended with status 0"), std::string::npos);
 }
 
 }  // namespace

@@ -28,6 +28,16 @@ check_installed_kit() {
     for document in README.md install.sh file-formats.md sample_catalog.txt copyright changelog.gz; do
         expect_file "$doc/$document"
     done
+    expect_file "$prefix/share/brevandor-kit/SCRNDEF.DAT"
+
+    # The programs are installed stripped.
+    if command -v file >/dev/null 2>&1; then
+        for program in instmenu termset termcat; do
+            file -L "$prefix/bin/$program" | grep -q 'not stripped' && fail "$prefix/bin/$program is not stripped"
+        done
+    else
+        echo "note: file is not installed (Debian package file): stripping not checked"
+    fi
 
     # Each page renders without a warning from man and groff.
     for program in instmenu termset termcat; do
@@ -48,6 +58,8 @@ check_installed_kit() {
     kit=$(mktemp -d)
     "$prefix/bin/termcat" build "$doc/sample_catalog.txt" -o "$kit/SCRNDEF.DAT" ||
         fail "termcat cannot build the installed sample catalog"
+    cmp -s "$kit/SCRNDEF.DAT" "$prefix/share/brevandor-kit/SCRNDEF.DAT" ||
+        fail "the installed SCRNDEF.DAT is not the sample catalog"
     printf 'driver' > "$kit/ANSI.SYS"
     printf 'DEVICE=ANSI.SYS\r\nFILES=20\r\n' > "$kit/CONFIG.SYS"
     (cd "$kit" && printf '2\rQ\r' | BREVANDOR_DRIVE=$kit "$prefix/bin/termset" >/dev/null)

@@ -31,10 +31,12 @@ TEST(CommandLine, HelpGoesToStandardOutputWithStatusZero) {
 }
 
 TEST(CommandLine, VersionGoesToStandardOutputWithStatusZero) {
-    const ToolRun run = run_termcat({"--version"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "termcat (Brevandor installation kit) " KIT_VERSION "\n");
-    EXPECT_EQ(run.err, "");
+    for (const char* option : {"--version", "-V"}) {
+        const ToolRun run = run_termcat({option});
+        EXPECT_EQ(run.status, 0) << option;
+        EXPECT_EQ(run.out, "termcat (Brevandor installation kit) " KIT_VERSION "\n");
+        EXPECT_EQ(run.err, "");
+    }
 }
 
 class UsageError : public ::testing::TestWithParam<UsageCase> {};

@@ -1,5 +1,7 @@
 #include "tool_run.h"
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,10 +16,13 @@ int open_for_child(const std::string& path, int flags) {
 
 }  // namespace
 
-ToolRun run_termcat(const std::vector<std::string>& args, const std::string& input, const std::string& cwd) {
+ToolRun run_termcat(const std::vector<std::string>& args, const std::string& input, const std::string& cwd,
+                    Input how) {
     TempDir streams;
     write_file(streams.file("in"), input);
-    const int in = open_for_child(streams.file("in"), O_RDONLY);
+    int feed[2] = {-1, -1};
+    if (how == Input::pipe && pipe2(feed, O_CLOEXEC) != 0) return {};
+    const int in = how == Input::pipe ? feed[0] : open_for_child(streams.file("in"), O_RDONLY);
     const int out = open_for_child(streams.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
     const int err = open_for_child(streams.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
 
@@ -38,6 +43,17 @@ ToolRun run_termcat(const std::vector<std::string>& args, const std::string& inp
     close(in);
     close(out);
     close(err);
+    if (how == Input::pipe) {
+        // What the tool leaves unread is dropped with the pipe.
+        const sighandler_t was = signal(SIGPIPE, SIG_IGN);
+        for (std::size_t done = 0; done < input.size();) {
+            const ssize_t n = write(feed[1], input.data() + done, input.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        close(feed[1]);
+        signal(SIGPIPE, was);
+    }
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
     run.out = read_file(streams.file("out"));

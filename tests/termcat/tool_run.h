@@ -11,6 +11,9 @@ struct ToolRun {
     std::string err;
 };
 
-// In cwd (empty: the test's own directory).
+enum class Input { file, pipe };
+
+// In cwd (empty: the test's own directory). Standard input is a file that
+// holds input, or a pipe that input is written into.
 ToolRun run_termcat(const std::vector<std::string>& args, const std::string& input = "",
-                    const std::string& cwd = "");
+                    const std::string& cwd = "", Input how = Input::file);
