@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/key_translator.h"
+#include "platform/keys/key_translator.h"
 
 namespace {
 

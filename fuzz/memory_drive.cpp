@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/dos_errors.h"
+#include "platform/drive/dos_errors.h"
 
 namespace {
 

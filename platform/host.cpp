@@ -1,7 +1,7 @@
 #include "platform/host.h"
 
-#include "platform/host_console.h"
-#include "platform/host_dos.h"
+#include "platform/console/host_console.h"
+#include "platform/drive/host_dos.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include <unistd.h>
 
 #include "platform/host.h"
-#include "platform/posix_calls.h"
+#include "platform/posix/posix_calls.h"
 
 namespace {
 

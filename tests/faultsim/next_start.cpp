@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/dos_request.h"
-#include "platform/host_dos.h"
+#include "platform/drive/host_dos.h"
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {

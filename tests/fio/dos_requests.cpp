@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos_request.h"
-#include "platform/host_dos.h"
+#include "platform/drive/host_dos.h"
 
 namespace dos {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/posix_calls.h"
+#include "platform/posix/posix_calls.h"
 
 namespace dos {
 

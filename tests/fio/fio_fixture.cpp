@@ -9,7 +9,7 @@
 
 #include "fio/fio_initialised.h"
 #include "fio/fio_slots.h"
-#include "platform/host_dos.h"
+#include "platform/drive/host_dos.h"
 
 Name::Name(const std::string& text) {
     std::memset(this->text, 0, sizeof this->text);

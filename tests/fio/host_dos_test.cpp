@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include "fio_fixture.h"
-#include "platform/dos_errors.h"
-#include "platform/dos_handles.h"
-#include "platform/host_dos.h"
+#include "platform/drive/dos_errors.h"
+#include "platform/drive/dos_handles.h"
+#include "platform/drive/host_dos.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "dos_seam.h"
 #include "fio/fio_slots.h"
 #include "fio_fixture.h"
-#include "platform/dos_handles.h"
+#include "platform/drive/dos_handles.h"
 
 namespace {
 

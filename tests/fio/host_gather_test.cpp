@@ -14,8 +14,8 @@
 
 #include "dos_requests.h"
 #include "fio_fixture.h"
-#include "platform/dos_handles.h"
-#include "platform/host_dos.h"
+#include "platform/drive/dos_handles.h"
+#include "platform/drive/host_dos.h"
 
 namespace {
 

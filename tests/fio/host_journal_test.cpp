@@ -16,8 +16,8 @@
 
 #include "dos_requests.h"
 #include "fio_fixture.h"
-#include "platform/dos_journal_format.h"
-#include "platform/host_dos.h"
+#include "platform/journal/dos_journal_format.h"
+#include "platform/drive/host_dos.h"
 
 namespace {
 

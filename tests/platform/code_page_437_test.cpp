@@ -1,6 +1,6 @@
 // The glyph table against the published code page 437 mapping, written
 // here as the glyphs themselves, sixteen bytes a row.
-#include "platform/code_page_437.h"
+#include "platform/console/code_page_437.h"
 
 #include <gtest/gtest.h>
 

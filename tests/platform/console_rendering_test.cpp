@@ -1,7 +1,7 @@
 // Console bytes on a terminal: which bytes keep their effect and how the
 // others appear, when the locale counts as UTF-8, and the output buffer's
 // writes and the line ending handed back at the end.
-#include "platform/console_rendering.h"
+#include "platform/console/console_rendering.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/console_locale.h"
-#include "platform/console_output.h"
+#include "platform/console/console_locale.h"
+#include "platform/console/console_output.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The PC key translation, driven by scripted terminal bytes with their
 // arrival times.
-#include "platform/key_translator.h"
+#include "platform/keys/key_translator.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console_input.h"
-#include "platform/terminal_keys.h"
+#include "platform/posix/console_input.h"
+#include "platform/keys/terminal_keys.h"
 
 namespace {
 

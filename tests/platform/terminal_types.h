@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/terminal_keys.h"
+#include "platform/keys/terminal_keys.h"
 
 struct TerminalType {
     const char* name;

@@ -1,7 +1,7 @@
 // The compiled terminfo reader: the key strings of real entries as the
 // terminfo tools show them, the places an entry is looked for, and entries
 // that are damaged or too large.
-#include "platform/terminfo_reader.h"
+#include "platform/keys/terminfo_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "harness/process_runner.h"
-#include "platform/terminal_keys.h"
+#include "platform/keys/terminal_keys.h"
 #include "terminal_types.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/posix_calls.h"
+#include "platform/posix/posix_calls.h"
 #include "scripted_host.h"
 #include "termset/config_sys.h"
 #include "termset/configuration_file.h"

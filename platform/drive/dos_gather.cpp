@@ -1,0 +1,159 @@
+#include "platform/drive/dos_gather.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "platform/posix/posix_calls.h"
+#include "platform/posix/posix_steps.h"
+
+namespace {
+
+// The most that one run holds: one host write.
+constexpr uint32_t RUN_SIZE = 65536;
+// A reservation starts at the block of the write that needs it and reaches
+// this far, so that a long run of writes costs one reservation per stretch.
+constexpr int64_t RESERVE_AHEAD = 262144;
+// Space reserved past a file's end must be given back, which costs about as
+// much as a hundred small writes: past the end, only writes that follow
+// this much written in one go are gathered.
+constexpr int64_t GATHER_PAST_END_AFTER = 131072;
+constexpr int64_t RESERVE_ALIGNMENT = 4096;
+
+struct Run {
+    DosHandle* handle;  // nullptr: no run
+    int64_t start;
+    uint32_t count;
+    unsigned char bytes[RUN_SIZE];
+};
+
+Run run;
+
+int64_t smaller(int64_t a, int64_t b) { return a < b ? a : b; }
+int64_t larger(int64_t a, int64_t b) { return a > b ? a : b; }
+
+bool same_file(const DosHandle& handle, dev_t device, ino_t inode) {
+    return handle.device == device && handle.inode == inode;
+}
+
+// The file-size limit, or -1 when it cannot be told.
+int64_t file_size_limit() {
+    struct rlimit limit;
+    if (posix_calls.getrlimit(RLIMIT_FSIZE, &limit) != 0) return -1;
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > static_cast<rlim_t>(INT64_MAX)) {
+        return INT64_MAX;
+    }
+    return static_cast<int64_t>(limit.rlim_cur);
+}
+
+// Makes sure that room for count bytes at from is reserved through the
+// handle; *room tells whether it is. A host that will not reserve leaves the
+// handle's writes to go straight from then on. 0, or the errno of a failed
+// look at the file's length.
+int reserve(DosHandle& handle, int64_t from, uint16_t count, bool* room) {
+    const int64_t end = from + count;
+    *room = from >= handle.reserved_from && end <= handle.reserved_to;
+    if (*room || handle.reserve_refused) return 0;
+    const int64_t limit = file_size_limit();
+    if (limit < 0) {
+        handle.reserve_refused = true;
+        return 0;
+    }
+    // Beyond the limit the write must meet it itself and come back short.
+    if (end > limit) return 0;
+    struct stat info;
+    if (posix_calls.fstat(handle.fd, &info) != 0) return errno;
+    const int64_t start = from - from % RESERVE_ALIGNMENT;
+    int64_t stop = smaller(limit, start + RESERVE_AHEAD);
+    // Writes inside the file reserve no more than the file's own span.
+    if (end <= info.st_size) stop = smaller(stop, info.st_size);
+    int result;
+    do {
+        result = posix_calls.fallocate(handle.fd, FALLOC_FL_KEEP_SIZE, start, stop - start);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        handle.reserve_refused = true;
+        return 0;
+    }
+    handle.reserved_from = start;
+    handle.reserved_to = stop;
+    if (stop > info.st_size) handle.reserved_beyond = larger(handle.reserved_beyond, stop);
+    *room = true;
+    return 0;
+}
+
+}  // namespace
+
+bool dos_gather_continues(const DosHandle& handle, uint16_t count) {
+    return run.handle == &handle && handle.position == run.start + run.count &&
+           run.count + count <= RUN_SIZE && handle.position + count <= handle.reserved_to;
+}
+
+int dos_gather_write(DosHandle& handle, const void* bytes, uint16_t count, bool* taken) {
+    *taken = false;
+    if (!dos_gather_continues(handle, count)) {
+        // A run begins with a write that follows the handle's last one.
+        if (run.handle != nullptr || handle.file < 0 || handle.write_end != handle.position) return 0;
+        const bool past_end = handle.position + count > handle.length_seen;
+        if (past_end && handle.position - handle.sequence_from < GATHER_PAST_END_AFTER) return 0;
+        bool room = false;
+        if (const int error = reserve(handle, handle.position, count, &room)) return error;
+        if (!room) return 0;
+        run.handle = &handle;
+        run.start = handle.position;
+        run.count = 0;
+    }
+    std::memcpy(run.bytes + run.count, bytes, count);
+    run.count += count;
+    *taken = true;
+    return 0;
+}
+
+bool dos_gather_holds(dev_t device, ino_t inode) {
+    return run.handle != nullptr && same_file(*run.handle, device, inode);
+}
+
+int dos_gather_run_file() { return run.handle != nullptr ? run.handle->file : -1; }
+
+int dos_gather_put_out() {
+    if (run.handle == nullptr) return 0;
+    const DosHandle& handle = *run.handle;
+    run.handle = nullptr;
+    size_t done = 0;
+    int error = posix_write_at(handle.fd, run.bytes, run.count, run.start, &done);
+    if (error == 0 && done < run.count) error = ENOSPC;
+    if (error == 0) return 0;
+    for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
+        DosHandle* other = dos_handle_in_slot(i);
+        if (other != nullptr && same_file(*other, handle.device, handle.inode)) other->write_fault = true;
+    }
+    return error;
+}
+
+void dos_gather_drop(dev_t device, ino_t inode) {
+    if (dos_gather_holds(device, inode)) run.handle = nullptr;
+}
+
+int dos_gather_give_back(DosHandle& handle) {
+    if (handle.reserved_beyond == 0) return 0;
+    const int64_t beyond = handle.reserved_beyond;
+    handle.reserved_beyond = 0;
+    struct stat info;
+    if (posix_calls.fstat(handle.fd, &info) != 0) return errno;
+    if (info.st_size >= beyond) return 0;
+    // Cutting a file at its own length frees what was reserved past it.
+    if (posix_calls.ftruncate(handle.fd, info.st_size) != 0) return errno;
+    dos_gather_forget_reserved(handle.device, handle.inode);
+    return 0;
+}
+
+void dos_gather_forget_reserved(dev_t device, ino_t inode) {
+    for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
+        DosHandle* handle = dos_handle_in_slot(i);
+        if (handle == nullptr || !same_file(*handle, device, inode)) continue;
+        handle->reserved_from = 0;
+        handle->reserved_to = 0;
+    }
+}

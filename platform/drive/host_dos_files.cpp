@@ -1,0 +1,212 @@
+// Create, open, close and delete: the services that name a file.
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/drive/dos_blocks.h"
+#include "platform/drive/dos_errors.h"
+#include "platform/drive/dos_gather.h"
+#include "platform/drive/dos_handles.h"
+#include "platform/journal/dos_journal.h"
+#include "platform/journal/dos_journal_format.h"
+#include "platform/drive/dos_names.h"
+#include "platform/drive/host_dos_services.h"
+#include "platform/posix/posix_calls.h"
+#include "platform/posix/posix_steps.h"
+
+namespace {
+
+const char* request_name(const DosRequest& request) {
+    return request.data != nullptr ? static_cast<const char*>(request.data) : "";
+}
+
+// The host file that a request names: the path, the entry its last part
+// found, and, when that exists, the file it leads to (a link followed; a
+// link that leads nowhere leads to itself).
+struct NamedFile {
+    DosHostPath path;
+    DosEntry entry;
+    struct stat target;
+};
+
+// Looks the name up, after putting back whatever a killed run left changed
+// in its directory. 0 or the DOS error code. A name that ends like one of the
+// host's own files names none.
+uint8_t look_up(const DosRequest& request, NamedFile& file, uint8_t reserved_error) {
+    if (const uint8_t error = dos_resolve_directory(request_name(request), file.path)) return error;
+    if (dos_journal_reserved_name(file.path.text + file.path.last)) return reserved_error;
+    if (const int error = dos_journal_recover(file.path)) {
+        return dos_error_from_errno(error, DosActivity::NAME);
+    }
+    if (const uint8_t error = dos_match_last_part(file.path, file.entry)) return error;
+    if (!file.entry.exists) return 0;
+    file.target = file.entry.info;
+    if (!S_ISLNK(file.entry.info.st_mode)) return 0;
+    if (posix_calls.stat(file.path.text, &file.target) == 0 || errno == ENOENT) return 0;
+    return dos_error_from_errno(errno, DosActivity::NAME);
+}
+
+// A DOS drive holds files and directories only; directories are not opened
+// as files.
+bool is_data_file(const struct stat& info) { return S_ISREG(info.st_mode); }
+
+// The DOS read-only attribute: a file without any write permission bit. It
+// holds for every process, root included.
+bool is_read_only(const struct stat& info) { return (info.st_mode & 0222) == 0; }
+
+int open_flags(uint8_t access) {
+    switch (access) {
+        case DOS_ACCESS_READ: return O_RDONLY;
+        case DOS_ACCESS_WRITE: return O_WRONLY;
+        default: return O_RDWR;
+    }
+}
+
+// Hands out a DOS handle for a freshly opened descriptor of a regular file.
+int answer_handle(DosRequest& request, int fd, const struct stat& info, uint8_t access, int file,
+                  bool fallback) {
+    const int number = dos_handle_add(fd);
+    if (number < 0) {  // cannot happen: a free handle was checked first
+        posix_calls.close(fd);
+        dos_journal_detach(file);
+        return dos_fail(request, DOS_TOO_MANY_OPEN_FILES);
+    }
+    DosHandle& handle = *dos_handle(static_cast<uint16_t>(number));
+    handle.readable = access != DOS_ACCESS_WRITE;
+    handle.writable = access != DOS_ACCESS_READ && !fallback;
+    handle.read_only_fallback = fallback;
+    handle.file = file;
+    handle.device = info.st_dev;
+    handle.inode = info.st_ino;
+    handle.length_seen = info.st_size;
+    request.ax = static_cast<uint16_t>(number);
+    return 0;
+}
+
+}  // namespace
+
+int dos_service_create(DosRequest& request) {
+    if ((request.cx & (DOS_ATTRIBUTE_VOLUME | DOS_ATTRIBUTE_DIRECTORY)) != 0) {
+        return dos_fail(request, DOS_ACCESS_DENIED);
+    }
+    // Checked first: the create below already cuts an existing file.
+    if (!dos_handle_available()) return dos_fail(request, DOS_TOO_MANY_OPEN_FILES);
+    NamedFile named;
+    if (const uint8_t error = look_up(request, named, DOS_ACCESS_DENIED)) return dos_fail(request, error);
+
+    int fd = -1;
+    int file = -1;
+    int error = 0;
+    if (named.entry.exists) {
+        if (!is_data_file(named.target) || is_read_only(named.target)) {
+            return dos_fail(request, DOS_ACCESS_DENIED);
+        }
+        // Bytes gathered for the file go in first, in case the create fails.
+        if (dos_journal_put_out(named.target.st_dev, named.target.st_ino) != 0) {
+            return dos_fail(request, DOS_WRITE_FAULT);
+        }
+        error = dos_journal_create_over(named.path.text, named.entry.info, named.target, &fd, &file);
+        if (error == 0) dos_gather_forget_reserved(named.target.st_dev, named.target.st_ino);
+    } else {
+        // A file created read-only is still open for writing through this handle.
+        error = dos_journal_create_new(named.path.text, (request.cx & DOS_ATTRIBUTE_READ_ONLY) != 0,
+                                       &fd, &file);
+    }
+    if (error != 0) return dos_fail_errno(request, error, DosActivity::NAME);
+    struct stat info;
+    if (posix_calls.fstat(fd, &info) != 0) {
+        // A create that fails leaves no new file behind, or the old one.
+        error = errno;
+        posix_calls.close(fd);
+        dos_journal_detach(file);
+        dos_journal_rollback(file);
+        return dos_fail_errno(request, error, DosActivity::NAME);
+    }
+    return answer_handle(request, fd, info, DOS_ACCESS_READ_WRITE, file, false);
+}
+
+int dos_service_open(DosRequest& request) {
+    const auto access = static_cast<uint8_t>(request.ax & 0x07);  // sharing bits are not kept
+    if (access > DOS_ACCESS_READ_WRITE) return dos_fail(request, DOS_INVALID_ACCESS);
+    if (!dos_handle_available()) return dos_fail(request, DOS_TOO_MANY_OPEN_FILES);
+    NamedFile named;
+    if (const uint8_t error = look_up(request, named, DOS_FILE_NOT_FOUND)) return dos_fail(request, error);
+    if (!named.entry.exists) return dos_fail(request, DOS_FILE_NOT_FOUND);
+    if (!is_data_file(named.target)) return dos_fail(request, DOS_ACCESS_DENIED);
+    if (access != DOS_ACCESS_READ && is_read_only(named.target)) return dos_fail(request, DOS_ACCESS_DENIED);
+
+    // Never blocks, whatever the name leads to by the time it is opened.
+    const int flags = O_NOCTTY | O_NONBLOCK;
+    int fd = posix_open_above_console(named.path.text, open_flags(access) | flags, 0);
+    bool fallback = false;
+    // Not read-only for DOS, yet not writable by this user: read it at least.
+    if (fd < 0 && errno == EACCES && access == DOS_ACCESS_READ_WRITE) {
+        fd = posix_open_above_console(named.path.text, O_RDONLY | flags, 0);
+        fallback = fd >= 0;
+    }
+    if (fd < 0) return dos_fail_errno(request, errno, DosActivity::NAME);
+    struct stat info;
+    const int error = posix_calls.fstat(fd, &info) == 0 ? 0 : errno;
+    if (error != 0 || !is_data_file(info)) {
+        posix_calls.close(fd);
+        return error != 0 ? dos_fail_errno(request, error, DosActivity::NAME)
+                          : dos_fail(request, DOS_ACCESS_DENIED);
+    }
+    int file = -1;
+    if (access != DOS_ACCESS_READ && !fallback) {
+        file = dos_journal_attach(named.path.text, info.st_dev, info.st_ino);
+        if (file < 0) {
+            posix_calls.close(fd);
+            return dos_fail(request, DOS_TOO_MANY_OPEN_FILES);
+        }
+    }
+    return answer_handle(request, fd, info, access, file, fallback);
+}
+
+int dos_service_close(DosRequest& request) {
+    // The standard devices stay open: the console belongs to the console layer.
+    if (request.bx < DOS_FIRST_FILE_HANDLE) return 0;
+    DosHandle* handle = dos_handle(request.bx);
+    if (handle == nullptr) return dos_fail(request, DOS_INVALID_HANDLE);
+    // Closing a file written through this handle commits it, as on DOS; one
+    // that was only read is closed as it is. Its gathered bytes go in and the
+    // space reserved past its end is given back first.
+    int error = handle->write_fault ? EIO : 0;
+    if (handle->written && error == 0) {
+        error = dos_journal_put_out(handle->device, handle->inode);
+        if (error == 0) {
+            error = dos_gather_give_back(*handle);
+            if (error != 0) dos_journal_mark_failed(handle->file);
+        }
+        if (error == 0) {
+            error = handle->file >= 0 ? dos_journal_commit(handle->file)
+                                      : (posix_calls.fsync(handle->fd) == 0 ? 0 : errno);
+        }
+    }
+    if (posix_calls.close(handle->fd) != 0 && handle->written && error == 0) error = errno;
+    dos_journal_detach(handle->file);
+    dos_handle_release(request.bx);
+    if (error != 0) return dos_fail(request, DOS_WRITE_FAULT);
+    return 0;
+}
+
+int dos_service_delete(DosRequest& request) {
+    NamedFile named;
+    if (const uint8_t error = look_up(request, named, DOS_FILE_NOT_FOUND)) return dos_fail(request, error);
+    if (!named.entry.exists) return dos_fail(request, DOS_FILE_NOT_FOUND);
+    if (S_ISDIR(named.target.st_mode) || (is_data_file(named.target) && is_read_only(named.target))) {
+        return dos_fail(request, DOS_ACCESS_DENIED);
+    }
+    // Handles still open on the file read what was gathered for it; one that
+    // cannot be put out is their write fault.
+    (void)dos_journal_put_out(named.target.st_dev, named.target.st_ino);
+    // Deleting is not undone: the name goes at once, and with it whatever
+    // would undo the file's uncommitted changes.
+    if (posix_calls.unlink(named.path.text) != 0) return dos_fail_errno(request, errno, DosActivity::NAME);
+    dos_journal_forget(named.target.st_dev, named.target.st_ino);
+    dos_blocks_forget_file(named.target.st_dev, named.target.st_ino);
+    if (const int error = posix_sync_parent(named.path.text)) {
+        return dos_fail_errno(request, error, DosActivity::NAME);
+    }
+    return 0;
+}

@@ -1,0 +1,430 @@
+#include "platform/journal/dos_journal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
+#include "platform/drive/dos_blocks.h"
+#include "platform/drive/dos_gather.h"
+#include "platform/drive/dos_handles.h"
+#include "platform/journal/dos_journal_files.h"
+#include "platform/journal/dos_journal_format.h"
+#include "platform/posix/posix_calls.h"
+#include "platform/posix/posix_steps.h"
+
+DosJournalFile dos_journal_files[DOS_JOURNAL_FILE_COUNT];
+
+namespace {
+
+// A change saves the committed bytes from the block it begins in up to this
+// many bytes further (or its end, or the file's), so that a run of small
+// writes costs one journal record and one flush.
+constexpr int64_t SAVE_AHEAD = 65536;
+constexpr int64_t SAVE_ALIGNMENT = 4096;
+
+int64_t smaller(int64_t a, int64_t b) { return a < b ? a : b; }
+int64_t larger(int64_t a, int64_t b) { return a > b ? a : b; }
+
+// The descriptor of an open handle on the file, or -1.
+int fd_of(int file) {
+    for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
+        const DosHandle* handle = dos_handle_in_slot(i);
+        if (handle != nullptr && handle->file == file) return handle->fd;
+    }
+    return -1;
+}
+
+// The handles on the file no longer reach it (it was removed or set aside
+// under them, or is left to the next start): their further writes are not
+// journalled.
+void let_go_of_handles(int file) {
+    for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
+        DosHandle* handle = dos_handle_in_slot(i);
+        if (handle != nullptr && handle->file == file) handle->file = -1;
+    }
+    dos_journal_files[file].handles = 0;
+}
+
+void close_journal(DosJournalFile& f) {
+    if (f.journal_fd >= 0) posix_calls.close(f.journal_fd);
+    f.journal_fd = -1;
+}
+
+void clear_change(DosJournalFile& f) {
+    close_journal(f);
+    f.undo = DosUndo::NOTHING;
+    f.failed = false;
+    f.saved_count = 0;
+}
+
+int unlink_existing(const char* path) {
+    return posix_calls.unlink(path) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+// The journal's header, for a file with committed bytes.
+int start_journal(DosJournalFile& f, int fd) {
+    struct stat info;
+    if (posix_calls.fstat(fd, &info) != 0) return errno;
+    char journal[DOS_COMPANION_PATH_SIZE];
+    if (!dos_journal_companion(f.path, DOS_JOURNAL_SUFFIX, journal, sizeof journal)) return ENAMETOOLONG;
+    const int journal_fd = posix_open_above_console(journal, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY,
+                                                    (info.st_mode & 0666) | 0600);
+    if (journal_fd < 0) return errno;
+    unsigned char header[DOS_JOURNAL_HEADER_SIZE];
+    dos_journal_put_header(header, info.st_size);
+    size_t done = 0;
+    int error = posix_write_at(journal_fd, header, sizeof header, 0, &done);
+    if (error == 0 && done < sizeof header) error = ENOSPC;
+    if (error != 0) {
+        posix_calls.close(journal_fd);
+        posix_calls.unlink(journal);
+        return error;
+    }
+    f.journal_fd = journal_fd;
+    f.undo = DosUndo::RESTORE_BYTES;
+    f.committed_length = info.st_size;
+    f.journal_end = DOS_JOURNAL_HEADER_SIZE;
+    f.journal_synced = false;
+    f.journal_named = false;
+    f.saved_count = 0;
+    return 0;
+}
+
+// Appends records of the committed bytes [from, to) to the journal. A record
+// that did not go in whole is written over by the next one.
+int save_bytes(DosJournalFile& f, int read_fd, int64_t from, int64_t to) {
+    for (int64_t at = from; at < to;) {
+        const auto wanted = static_cast<size_t>(smaller(to - at, DOS_JOURNAL_RECORD_MAX));
+        size_t got = 0;
+        int error = posix_read_at(read_fd, dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE,
+                                  wanted, at, &got);
+        if (error != 0) return error;
+        if (got == 0) return 0;  // cut shorter meanwhile: nothing more to keep
+        dos_journal_put_record_header(at, static_cast<uint32_t>(got));
+        const size_t record = DOS_JOURNAL_RECORD_HEADER_SIZE + got;
+        size_t done = 0;
+        error = posix_write_at(f.journal_fd, dos_journal_buffer, record, f.journal_end, &done);
+        if (error == 0 && done < record) error = ENOSPC;
+        if (error != 0) return error;
+        f.journal_end += static_cast<int64_t>(record);
+        f.journal_synced = false;
+        at += static_cast<int64_t>(got);
+    }
+    return 0;
+}
+
+// Records [from, to) as saved, merging it with the ranges it meets.
+void mark_saved(DosJournalFile& f, int64_t from, int64_t to) {
+    int kept = 0;
+    for (int i = 0; i < f.saved_count; ++i) {
+        const DosSavedRange r = f.saved[i];
+        if (r.to < from || r.from > to) {
+            f.saved[kept++] = r;
+        } else {
+            from = smaller(from, r.from);
+            to = larger(to, r.to);
+        }
+    }
+    int at = kept;
+    while (at > 0 && f.saved[at - 1].from > from) {
+        f.saved[at] = f.saved[at - 1];
+        --at;
+    }
+    f.saved[at] = {from, to};
+    f.saved_count = kept + 1;
+}
+
+// Saves what [from, to) holds of the committed bytes that is not saved yet.
+int save_missing(DosJournalFile& f, int read_fd, int64_t from, int64_t to) {
+    int64_t cursor = from;
+    for (int i = 0; i < f.saved_count && cursor < to; ++i) {
+        const DosSavedRange r = f.saved[i];
+        if (r.to <= cursor) continue;
+        if (r.from >= to) break;
+        if (r.from > cursor) {
+            if (const int error = save_bytes(f, read_fd, cursor, r.from)) return error;
+        }
+        cursor = r.to;
+    }
+    if (cursor < to) return save_bytes(f, read_fd, cursor, to);
+    return 0;
+}
+
+// Journal and its name on the device before the change it protects.
+int sync_journal(DosJournalFile& f) {
+    if (!f.journal_synced) {
+        if (posix_calls.fsync(f.journal_fd) != 0) return errno;
+        f.journal_synced = true;
+    }
+    if (!f.journal_named) {
+        if (const int error = dos_journal_sync_directory(f.path)) return error;
+        f.journal_named = true;
+    }
+    return 0;
+}
+
+// Removes what would undo the committed change.
+int remove_undo(const DosJournalFile& f) {
+    char companion[DOS_COMPANION_PATH_SIZE];
+    if (!dos_journal_companion(f.path, dos_undo_suffix(f.undo), companion, sizeof companion)) {
+        return ENAMETOOLONG;
+    }
+    return unlink_existing(companion);
+}
+
+}  // namespace
+
+void dos_journal_rollback(int file) {
+    if (file < 0) return;
+    DosJournalFile& f = dos_journal_files[file];
+    // What was gathered for the file is undone with the rest.
+    dos_gather_drop(f.device, f.inode);
+    if (f.undo == DosUndo::NOTHING) {
+        f.failed = false;
+        return;
+    }
+    dos_blocks_forget_file(f.device, f.inode);
+    char companion[DOS_COMPANION_PATH_SIZE];
+    int error = dos_journal_companion(f.path, dos_undo_suffix(f.undo), companion, sizeof companion)
+                    ? 0
+                    : ENAMETOOLONG;
+    if (error == 0) {
+        switch (f.undo) {
+        case DosUndo::REMOVE:
+            error = unlink_existing(f.path);
+            if (error == 0) error = unlink_existing(companion);
+            break;
+        case DosUndo::RESTORE_BYTES:
+            error = dos_journal_replay(f.journal_fd, f.path);
+            if (error == 0) error = unlink_existing(companion);
+            break;
+        case DosUndo::RESTORE_ORIGINAL:
+            error = posix_calls.rename(companion, f.path) == 0 ? 0 : errno;
+            break;
+        case DosUndo::NOTHING:
+            break;
+        }
+    }
+    // Not flushed: what is undone here may come back only to be undone again.
+    // A file removed or put back from aside is another file now; one that
+    // could not be put back is left to the next start.
+    if (error != 0 || f.undo != DosUndo::RESTORE_BYTES) let_go_of_handles(file);
+    dos_gather_forget_reserved(f.device, f.inode);
+    clear_change(f);
+    dos_journal_release_if_idle(file);
+}
+
+void dos_journal_forget(dev_t device, ino_t inode) {
+    for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
+        DosJournalFile& f = dos_journal_files[i];
+        if (!f.used || f.device != device || f.inode != inode) continue;
+        // Left behind, it would only bring back the state of the last commit.
+        if (f.undo != DosUndo::NOTHING) (void)remove_undo(f);
+        let_go_of_handles(i);
+        clear_change(f);
+        dos_journal_release_if_idle(i);
+    }
+}
+
+const char* dos_undo_suffix(DosUndo undo) {
+    switch (undo) {
+    case DosUndo::REMOVE: return DOS_NEW_FILE_SUFFIX;
+    case DosUndo::RESTORE_ORIGINAL: return DOS_ORIGINAL_SUFFIX;
+    default: return DOS_JOURNAL_SUFFIX;
+    }
+}
+
+int dos_journal_new_entry(const char* path) {
+    for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
+        DosJournalFile& f = dos_journal_files[i];
+        if (f.used) continue;
+        f = DosJournalFile{};
+        f.used = true;
+        std::strncpy(f.path, path, sizeof f.path - 1);
+        f.path[sizeof f.path - 1] = '\0';
+        return i;
+    }
+    return -1;
+}
+
+void dos_journal_release_if_idle(int file) {
+    DosJournalFile& f = dos_journal_files[file];
+    if (f.handles > 0 || f.undo != DosUndo::NOTHING) return;
+    close_journal(f);
+    f.used = false;
+}
+
+int dos_journal_pending(dev_t device, ino_t inode) {
+    for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
+        const DosJournalFile& f = dos_journal_files[i];
+        if (f.used && f.undo != DosUndo::NOTHING && f.device == device && f.inode == inode) return i;
+    }
+    return -1;
+}
+
+bool dos_journal_any_pending() {
+    for (const DosJournalFile& f : dos_journal_files) {
+        if (f.used && f.undo != DosUndo::NOTHING) return true;
+    }
+    return false;
+}
+
+int dos_journal_attach(const char* path, dev_t device, ino_t inode) {
+    for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
+        DosJournalFile& f = dos_journal_files[i];
+        if (f.used && f.device == device && f.inode == inode) {
+            ++f.handles;
+            return i;
+        }
+    }
+    const int file = dos_journal_new_entry(path);
+    if (file < 0) return -1;
+    dos_journal_files[file].device = device;
+    dos_journal_files[file].inode = inode;
+    dos_journal_files[file].handles = 1;
+    return file;
+}
+
+void dos_journal_detach(int file) {
+    if (file < 0) return;
+    DosJournalFile& f = dos_journal_files[file];
+    if (f.handles > 0) --f.handles;
+    dos_journal_release_if_idle(file);
+}
+
+int dos_journal_before_change(int file, int fd, bool readable, int64_t from, int64_t to) {
+    DosJournalFile& f = dos_journal_files[file];
+    if (f.failed) return EIO;
+    // A file made since the last commit point is undone whole.
+    if (f.undo == DosUndo::REMOVE || f.undo == DosUndo::RESTORE_ORIGINAL) return 0;
+    if (f.undo == DosUndo::NOTHING) {
+        if (const int error = start_journal(f, fd)) return error;
+    }
+    from = larger(from, 0);
+    to = smaller(to, f.committed_length);
+    if (from < to) {
+        const int64_t start = from - from % SAVE_ALIGNMENT;
+        const int64_t end = smaller(f.committed_length, larger(to, start + SAVE_AHEAD));
+        if (f.saved_count == DOS_JOURNAL_RANGE_COUNT) return ENOMEM;
+        int read_fd = fd;
+        if (!readable) {
+            read_fd = posix_open_above_console(f.path, O_RDONLY | O_NOCTTY, 0);
+            if (read_fd < 0) return errno;
+        }
+        const int error = save_missing(f, read_fd, start, end);
+        if (!readable) posix_calls.close(read_fd);
+        if (error != 0) return error;
+        if (const int synced = sync_journal(f)) return synced;
+        mark_saved(f, start, end);
+        return 0;
+    }
+    return sync_journal(f);
+}
+
+bool dos_journal_failed(int file) { return file >= 0 && dos_journal_files[file].failed; }
+
+void dos_journal_mark_failed(int file) {
+    if (file >= 0) dos_journal_files[file].failed = true;
+}
+
+int dos_journal_put_out_any() {
+    const int file = dos_gather_run_file();
+    const int error = dos_gather_put_out();
+    if (error != 0) dos_journal_mark_failed(file);
+    return error;
+}
+
+int dos_journal_put_out(dev_t device, ino_t inode) {
+    return dos_gather_holds(device, inode) ? dos_journal_put_out_any() : 0;
+}
+
+namespace {
+
+// Makes the file's change permanent: its data on the device, then what
+// would undo it removed and that flushed. 0 or errno.
+int make_permanent(int file) {
+    DosJournalFile& f = dos_journal_files[file];
+    int fd = fd_of(file);
+    const bool own_fd = fd < 0;
+    if (own_fd) fd = posix_open_above_console(f.path, O_RDONLY | O_NOCTTY, 0);
+    int error = fd < 0 ? errno : 0;
+    if (error == 0 && posix_calls.fsync(fd) != 0) error = errno;
+    if (own_fd && fd >= 0) posix_calls.close(fd);
+    if (error == 0) error = remove_undo(f);
+    if (error == 0) error = dos_journal_sync_directory(f.path);
+    return error;
+}
+
+// The change stays as it is, whether or not its commit went through: what
+// would undo it is removed (a journal that cannot be removed is emptied,
+// which makes it incomplete).
+void keep_change(int file) {
+    DosJournalFile& f = dos_journal_files[file];
+    if (remove_undo(f) != 0 && remove_undo(f) != 0 && f.journal_fd >= 0) {
+        (void)posix_calls.ftruncate(f.journal_fd, 0);
+    }
+    clear_change(f);
+}
+
+}  // namespace
+
+int dos_journal_commit(int file) {
+    DosJournalFile& f = dos_journal_files[file];
+    if (f.failed) return EIO;
+    // Gathered bytes are in the file before it is flushed.
+    if (const int error = dos_journal_put_out(f.device, f.inode)) return error;
+    if (f.undo == DosUndo::NOTHING) return 0;
+    const int error = make_permanent(file);
+    if (error != 0) {
+        // Left undoable: the failure is reported, and the report undoes it.
+        f.failed = true;
+        return error;
+    }
+    clear_change(f);
+    dos_journal_release_if_idle(file);
+    return 0;
+}
+
+void dos_journal_commit_all() {
+    for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
+        DosJournalFile& f = dos_journal_files[i];
+        if (!f.used || f.failed || f.undo == DosUndo::NOTHING) continue;
+        if (dos_journal_put_out(f.device, f.inode) != 0) {
+            // Part of the change may be missing from the file: it is put back
+            // as committed rather than left torn, and its next use reports
+            // the failure.
+            dos_journal_rollback(i);
+            if (f.used) f.failed = true;
+            continue;
+        }
+        if (make_permanent(i) == 0) {
+            clear_change(f);
+        } else {
+            // The prompt that follows shows the change as made: it stays, and
+            // the file takes nothing more, so that its next use reports the
+            // failure.
+            keep_change(i);
+            f.failed = true;
+        }
+        dos_journal_release_if_idle(i);
+    }
+}
+
+void dos_journal_rollback_all() {
+    for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
+        if (dos_journal_files[i].used) dos_journal_rollback(i);
+    }
+}
+
+void dos_journal_end() {
+    for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
+        DosJournalFile& f = dos_journal_files[i];
+        if (!f.used) continue;
+        if (f.undo != DosUndo::NOTHING && dos_journal_commit(i) != 0) dos_journal_rollback(i);
+        close_journal(f);
+        f.used = false;
+    }
+    dos_journal_forget_directories();
+}
+
+int dos_journal_sync_directory(const char* path) { return posix_sync_parent(path); }

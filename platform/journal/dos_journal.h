@@ -1,0 +1,74 @@
+// What keeps a data file whole: every change since the last commit point can
+// be undone, by the FIO error report (rollback) or, after a kill, by the next
+// start (recovery). A commit point makes the changes permanent: the close of
+// a file written through that handle commits that file, a wait for a key and
+// the end of the program commit every file.
+//
+// The journal knows the files that are open for writing or have changes not
+// yet committed, one entry each. A change is announced before it is made;
+// once this returns 0, what the change overwrites can be put back.
+#pragma once
+
+#include <cstdint>
+#include <sys/types.h>
+
+#include "platform/drive/dos_names.h"
+
+// The entry of a file opened for writing, found by its identity or made for
+// it, held for one more handle. The entry, or -1 when the table is full.
+int dos_journal_attach(const char* path, dev_t device, ino_t inode);
+// One handle on the file was closed.
+void dos_journal_detach(int file);
+
+// Makes path, which does not exist, as a new empty file open for reading and
+// writing, so that its creation can be undone. *fd and *file (held once) on
+// success. 0 or errno.
+int dos_journal_create_new(const char* path, bool read_only, int* fd, int* file);
+
+// Cuts the existing regular file at path to nothing, for a create over it,
+// so that its committed content can be put back: a file of this user with one
+// name is set aside whole, any other has its bytes journalled. entry is what
+// the name found (lstat), target the file it leads to (stat). *fd, open for
+// reading and writing, and *file (held once) on success. 0 or errno.
+int dos_journal_create_over(const char* path, const struct stat& entry, const struct stat& target,
+                            int* fd, int* file);
+
+// Before bytes [from, to) of the file are written (to = INT64_MAX: cut away
+// from from on) and before it grows, through fd (open for reading too when
+// readable). 0 or errno; ENOSPC when the journal does not fit on the disk.
+int dos_journal_before_change(int file, int fd, bool readable, int64_t from, int64_t to);
+
+// True when a commit of the file failed: its data may not be on the device,
+// so it takes no further change, and it is undone by the next rollback.
+bool dos_journal_failed(int file);
+// Marks the file so, when a write to it failed after its request had
+// answered (gathered bytes) or its close could not finish.
+void dos_journal_mark_failed(int file);
+
+// Puts out the bytes gathered for the file with this identity, or (any)
+// whatever their file. 0, or errno: the file is then marked failed and every
+// handle on it has a write fault.
+int dos_journal_put_out(dev_t device, ino_t inode);
+int dos_journal_put_out_any();
+
+// Commits the file: its data, and the directory where its name appeared, on
+// the device, then what would undo the change removed. 0 or errno; a failure
+// leaves the change undoable and marks the file failed.
+int dos_journal_commit(int file);
+// Commits every file; a failure stays with its file. A file whose gathered
+// bytes cannot be put out is undone instead, as it would be torn.
+void dos_journal_commit_all();
+// Undoes the file's changes since the last commit point, as below.
+void dos_journal_rollback(int file);
+// The file was deleted: what would undo its changes goes with it.
+void dos_journal_forget(dev_t device, ino_t inode);
+// Undoes every change since the last commit point. What cannot be undone now
+// stays beside its file for the next start.
+void dos_journal_rollback_all();
+// The end of the program: commits every file, undoing those whose commit
+// fails, and forgets everything (handles are closed by the caller).
+void dos_journal_end();
+
+// Puts back, once per run and directory, every data file of path's directory
+// that a killed run left changed, before the name is looked up. 0 or errno.
+int dos_journal_recover(const DosHostPath& path);

@@ -1,0 +1,158 @@
+// A DOS create, made so that it can be undone until the next commit point:
+// a new file with an empty NAME+new beside it; an existing file set aside
+// whole as NAME+original, or with its bytes journalled.
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/drive/dos_blocks.h"
+#include "platform/journal/dos_journal.h"
+#include "platform/journal/dos_journal_files.h"
+#include "platform/journal/dos_journal_format.h"
+#include "platform/posix/posix_calls.h"
+#include "platform/posix/posix_steps.h"
+
+namespace {
+
+constexpr int NEW_FILE_FLAGS = O_RDWR | O_CREAT | O_EXCL | O_NOCTTY;
+
+// The new file's identity, with its permission bits made right whatever the
+// umask: exactly mode, or at least the bits of mode.
+int settle_new_file(int fd, mode_t mode, bool exactly, struct stat& info) {
+    if (posix_calls.fstat(fd, &info) != 0) return errno;
+    const mode_t now = info.st_mode & 07777;
+    const mode_t wanted = exactly ? mode : now | mode;
+    if (now != wanted && posix_calls.fchmod(fd, wanted) != 0) return errno;
+    return 0;
+}
+
+// Setting the file aside keeps everything of it, at no copying cost; it
+// needs a plain file of this user with one name that no open handle writes.
+bool can_set_aside(const struct stat& entry, int file) {
+    return S_ISREG(entry.st_mode) && entry.st_nlink == 1 && entry.st_uid == geteuid() &&
+           (file < 0 || dos_journal_files[file].handles == 0);
+}
+
+int hold(int file, int fd, int* fd_out, int* file_out) {
+    ++dos_journal_files[file].handles;
+    *fd_out = fd;
+    *file_out = file;
+    return 0;
+}
+
+}  // namespace
+
+int dos_journal_create_new(const char* path, bool read_only, int* fd_out, int* file_out) {
+    const int file = dos_journal_new_entry(path);
+    if (file < 0) return EMFILE;
+    DosJournalFile& f = dos_journal_files[file];
+    // NAME+new, empty: its name alone says that the file did not exist.
+    char marker[DOS_COMPANION_PATH_SIZE];
+    if (!dos_journal_companion(path, DOS_NEW_FILE_SUFFIX, marker, sizeof marker)) {
+        dos_journal_release_if_idle(file);
+        return ENAMETOOLONG;
+    }
+    const int marker_fd = posix_open_above_console(marker, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0644);
+    if (marker_fd < 0) {
+        const int error = errno;
+        dos_journal_release_if_idle(file);
+        return error;
+    }
+    posix_calls.close(marker_fd);
+    f.undo = DosUndo::REMOVE;
+
+    int error = dos_journal_sync_directory(path);
+    int fd = -1;
+    if (error == 0) {
+        fd = posix_open_above_console(path, NEW_FILE_FLAGS, read_only ? 0444 : 0666);
+        if (fd < 0) error = errno;
+        // Its owner may read it and, unless it was created read-only, write it.
+        struct stat info;
+        if (error == 0) error = settle_new_file(fd, read_only ? 0400 : 0600, false, info);
+        if (error == 0) {
+            f.device = info.st_dev;
+            f.inode = info.st_ino;
+        }
+    }
+    if (error != 0) {
+        // Nothing of the create stays behind.
+        if (fd >= 0) {
+            posix_calls.close(fd);
+            posix_calls.unlink(path);
+        }
+        posix_calls.unlink(marker);
+        f.undo = DosUndo::NOTHING;
+        dos_journal_release_if_idle(file);
+        return error;
+    }
+    return hold(file, fd, fd_out, file_out);
+}
+
+int dos_journal_create_over(const char* path, const struct stat& entry, const struct stat& target,
+                            int* fd_out, int* file_out) {
+    int file = dos_journal_pending(target.st_dev, target.st_ino);
+    if (file < 0) {
+        for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
+            const DosJournalFile& f = dos_journal_files[i];
+            if (f.used && f.device == target.st_dev && f.inode == target.st_ino) file = i;
+        }
+    }
+    dos_blocks_forget_file(target.st_dev, target.st_ino);
+
+    // Made or set aside since the last commit point: undone whole anyway.
+    if (file >= 0 && (dos_journal_files[file].undo == DosUndo::REMOVE ||
+                      dos_journal_files[file].undo == DosUndo::RESTORE_ORIGINAL)) {
+        const int fd = posix_open_above_console(path, O_RDWR | O_TRUNC | O_NOCTTY, 0);
+        if (fd < 0) return errno;
+        return hold(file, fd, fd_out, file_out);
+    }
+
+    if (!can_set_aside(entry, file)) {
+        if (file < 0) {
+            file = dos_journal_new_entry(path);
+            if (file < 0) return EMFILE;
+            dos_journal_files[file].device = target.st_dev;
+            dos_journal_files[file].inode = target.st_ino;
+        }
+        const int fd = posix_open_above_console(path, O_RDWR | O_NOCTTY, 0);
+        int error = fd < 0 ? errno : dos_journal_before_change(file, fd, true, 0, INT64_MAX);
+        if (error == 0 && posix_calls.ftruncate(fd, 0) != 0) error = errno;
+        if (error != 0) {
+            if (fd >= 0) posix_calls.close(fd);
+            dos_journal_release_if_idle(file);
+            return error;
+        }
+        return hold(file, fd, fd_out, file_out);
+    }
+
+    char original[DOS_COMPANION_PATH_SIZE];
+    if (!dos_journal_companion(path, DOS_ORIGINAL_SUFFIX, original, sizeof original)) return ENAMETOOLONG;
+    if (file < 0) file = dos_journal_new_entry(path);
+    if (file < 0) return EMFILE;
+    DosJournalFile& f = dos_journal_files[file];
+    if (posix_calls.rename(path, original) != 0) {
+        const int error = errno;
+        dos_journal_release_if_idle(file);
+        return error;
+    }
+    f.undo = DosUndo::RESTORE_ORIGINAL;
+    const mode_t mode = target.st_mode & 07777;
+    const int fd = posix_open_above_console(path, NEW_FILE_FLAGS, mode);
+    int error = fd < 0 ? errno : 0;
+    struct stat info;
+    if (error == 0) error = settle_new_file(fd, mode, true, info);
+    if (error != 0) {
+        if (fd >= 0) {
+            posix_calls.close(fd);
+            posix_calls.unlink(path);
+        }
+        // The committed file goes back under its name.
+        posix_calls.rename(original, path);
+        f.undo = DosUndo::NOTHING;
+        dos_journal_release_if_idle(file);
+        return error;
+    }
+    f.device = info.st_dev;
+    f.inode = info.st_ino;
+    return hold(file, fd, fd_out, file_out);
+}

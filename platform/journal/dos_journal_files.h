@@ -1,0 +1,65 @@
+// The journal's table of files, shared by its parts: the changes and
+// commits (dos_journal.cpp), the creates (dos_journal_create.cpp) and the
+// putting back (dos_journal_recover.cpp).
+#pragma once
+
+#include <cstdint>
+#include <sys/types.h>
+
+#include "platform/drive/dos_names.h"
+
+// How a file's change since the last commit point is undone.
+enum class DosUndo : uint8_t {
+    NOTHING,           // no change: the file is as committed
+    REMOVE,            // the file did not exist (NAME+new says so)
+    RESTORE_BYTES,     // its journal holds the committed length and bytes
+    RESTORE_ORIGINAL,  // the committed file is set aside as NAME+original
+};
+
+struct DosSavedRange {
+    int64_t from;
+    int64_t to;
+};
+
+constexpr int DOS_JOURNAL_FILE_COUNT = 40;
+constexpr int DOS_JOURNAL_RANGE_COUNT = 64;
+// A host path with a companion suffix.
+constexpr int DOS_COMPANION_PATH_SIZE = DOS_HOST_PATH_SIZE + 16;
+
+struct DosJournalFile {
+    bool used = false;
+    int handles = 0;                 // open handles on the file
+    DosUndo undo = DosUndo::NOTHING;
+    bool failed = false;             // a commit failed
+    bool journal_synced = false;     // the journal, and its name, are on the device
+    bool journal_named = false;      // the directory holding the journal's name was flushed
+    dev_t device = 0;
+    ino_t inode = 0;
+    int journal_fd = -1;             // RESTORE_BYTES: open for reading and writing, else -1
+    int64_t committed_length = 0;
+    int64_t journal_end = 0;         // where the next record goes
+    int saved_count = 0;             // ranges of committed bytes in the journal, sorted
+    DosSavedRange saved[DOS_JOURNAL_RANGE_COUNT] = {};
+    char path[DOS_HOST_PATH_SIZE] = {};
+};
+
+extern DosJournalFile dos_journal_files[DOS_JOURNAL_FILE_COUNT];
+
+// The suffix of the file beside a data file that undoes a change of this kind.
+const char* dos_undo_suffix(DosUndo undo);
+// A free entry for the file at path, all else cleared; -1 when none is free.
+int dos_journal_new_entry(const char* path);
+// Frees the entry once no handle holds it and nothing is to be undone.
+void dos_journal_release_if_idle(int file);
+// The entry with uncommitted changes to the file with this identity, or -1.
+int dos_journal_pending(dev_t device, ino_t inode);
+// True when any file has changes not yet committed.
+bool dos_journal_any_pending();
+// Puts the file at path back as its journal (open for reading) records it.
+// 0 or errno; an incomplete journal puts nothing back.
+int dos_journal_replay(int journal_fd, const char* path);
+// Forgets the directories already put back (the end of the program).
+void dos_journal_forget_directories();
+
+// Flushes the directory that holds path. 0 or errno.
+int dos_journal_sync_directory(const char* path);

@@ -1,0 +1,194 @@
+// Putting data files back: from a journal (the FIO error report's rollback
+// and the next start), and from what a killed run left beside them.
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
+#include "platform/journal/dos_journal.h"
+#include "platform/journal/dos_journal_files.h"
+#include "platform/journal/dos_journal_format.h"
+#include "platform/posix/posix_calls.h"
+#include "platform/posix/posix_steps.h"
+
+namespace {
+
+constexpr int SWEPT_DIRECTORY_COUNT = 8;
+
+struct SweptDirectory {
+    bool used;
+    char text[DOS_HOST_PATH_SIZE];
+};
+
+SweptDirectory swept[SWEPT_DIRECTORY_COUNT];
+int next_swept = 0;
+
+bool was_swept(const char* directory) {
+    for (const SweptDirectory& d : swept) {
+        if (d.used && std::strcmp(d.text, directory) == 0) return true;
+    }
+    return false;
+}
+
+void mark_swept(const char* directory) {
+    SweptDirectory& d = swept[next_swept];
+    next_swept = (next_swept + 1) % SWEPT_DIRECTORY_COUNT;
+    const size_t length = std::strlen(directory);
+    if (length >= sizeof d.text) return;
+    d.used = true;
+    std::memcpy(d.text, directory, length + 1);
+}
+
+// True when the data file is one this run is changing (the same directory
+// reached by another path): what lies beside it is this run's own.
+bool in_use_here(const char* path) {
+    if (!dos_journal_any_pending()) return false;
+    struct stat info;
+    if (posix_calls.lstat(path, &info) != 0) return false;
+    return dos_journal_pending(info.st_dev, info.st_ino) >= 0;
+}
+
+// The suffix of the host's own name that ends name, or nullptr; in the case
+// the host writes it, as only the host makes these names.
+const char* companion_suffix(const char* name, size_t length) {
+    const char* const suffixes[] = {DOS_NEW_FILE_SUFFIX, DOS_JOURNAL_SUFFIX, DOS_ORIGINAL_SUFFIX};
+    for (const char* suffix : suffixes) {
+        const size_t suffix_length = std::strlen(suffix);
+        if (length > suffix_length && std::strcmp(name + length - suffix_length, suffix) == 0) return suffix;
+    }
+    return nullptr;
+}
+
+int unlink_existing(const char* path) {
+    return posix_calls.unlink(path) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+int put_back_from_journal(const char* journal, const char* path) {
+    const int fd = posix_open_above_console(journal, O_RDONLY | O_NOCTTY, 0);
+    if (fd < 0) return errno == ENOENT ? 0 : errno;
+    const int error = dos_journal_replay(fd, path);
+    posix_calls.close(fd);
+    return error != 0 ? error : unlink_existing(journal);
+}
+
+// companion is a host path that ends in one of the host's suffixes: the
+// data file beside it is put back as it was committed.
+int put_back(const char* companion, bool* changed) {
+    const size_t length = std::strlen(companion);
+    const char* suffix = companion_suffix(companion, length);
+    if (suffix == nullptr) return 0;
+    char path[DOS_COMPANION_PATH_SIZE];
+    const size_t path_length = length - std::strlen(suffix);
+    if (path_length >= sizeof path) return 0;
+    std::memcpy(path, companion, path_length);
+    path[path_length] = '\0';
+    if (in_use_here(path)) return 0;
+    int error = 0;
+    if (suffix == DOS_NEW_FILE_SUFFIX) {
+        error = unlink_existing(path);
+        if (error == 0) error = unlink_existing(companion);
+    } else if (suffix == DOS_JOURNAL_SUFFIX) {
+        error = put_back_from_journal(companion, path);
+    } else {
+        error = posix_calls.rename(companion, path) == 0 || errno == ENOENT ? 0 : errno;
+    }
+    if (error == 0) *changed = true;
+    return error;
+}
+
+struct Sweep {
+    const char* directory;
+    int error;
+    bool changed;
+};
+
+bool visit(const char* name, void* context) {
+    auto& sweep = *static_cast<Sweep*>(context);
+    const size_t length = std::strlen(name);
+    if (companion_suffix(name, length) == nullptr) return true;
+    char companion[DOS_COMPANION_PATH_SIZE];
+    const size_t directory_length = std::strlen(sweep.directory);
+    if (directory_length + 1 + length + 1 > sizeof companion) return true;
+    std::memcpy(companion, sweep.directory, directory_length);
+    companion[directory_length] = '/';
+    std::memcpy(companion + directory_length + 1, name, length + 1);
+    sweep.error = put_back(companion, &sweep.changed);
+    return sweep.error == 0;
+}
+
+// A directory that may be searched but not read: only the named file's
+// companions can be looked for.
+int put_back_named(const char* path, bool* changed) {
+    const char* const suffixes[] = {DOS_NEW_FILE_SUFFIX, DOS_JOURNAL_SUFFIX, DOS_ORIGINAL_SUFFIX};
+    for (const char* suffix : suffixes) {
+        char companion[DOS_COMPANION_PATH_SIZE];
+        if (!dos_journal_companion(path, suffix, companion, sizeof companion)) continue;
+        struct stat info;
+        if (posix_calls.lstat(companion, &info) != 0) {
+            if (errno == ENOENT) continue;
+            return errno;
+        }
+        if (const int error = put_back(companion, changed)) return error;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int dos_journal_replay(int journal_fd, const char* path) {
+    unsigned char header[DOS_JOURNAL_HEADER_SIZE];
+    size_t got = 0;
+    if (const int error = posix_read_at(journal_fd, header, sizeof header, 0, &got)) return error;
+    int64_t length = 0;
+    if (got < sizeof header || !dos_journal_get_header(header, &length)) return 0;
+    const int fd = posix_open_above_console(path, O_WRONLY | O_NOCTTY, 0);
+    if (fd < 0) return errno == ENOENT ? 0 : errno;
+    int error = 0;
+    for (int64_t at = DOS_JOURNAL_HEADER_SIZE; error == 0;) {
+        error = posix_read_at(journal_fd, dos_journal_buffer, DOS_JOURNAL_RECORD_HEADER_SIZE, at, &got);
+        int64_t offset = 0;
+        uint32_t bytes = 0;
+        uint32_t check = 0;
+        if (error != 0 || got < DOS_JOURNAL_RECORD_HEADER_SIZE ||
+            !dos_journal_get_record_header(&offset, &bytes, &check)) {
+            break;
+        }
+        error = posix_read_at(journal_fd, dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, bytes,
+                              at + static_cast<int64_t>(DOS_JOURNAL_RECORD_HEADER_SIZE), &got);
+        if (error != 0 || got < bytes || dos_journal_check(offset, bytes) != check) break;
+        size_t done = 0;
+        error = posix_write_at(fd, dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, bytes, offset, &done);
+        if (error == 0 && done < bytes) error = ENOSPC;
+        at += static_cast<int64_t>(DOS_JOURNAL_RECORD_HEADER_SIZE + bytes);
+    }
+    if (error == 0 && posix_calls.ftruncate(fd, length) != 0) error = errno;
+    if (error == 0 && posix_calls.fsync(fd) != 0) error = errno;
+    posix_calls.close(fd);
+    return error;
+}
+
+int dos_journal_recover(const DosHostPath& path) {
+    char directory[DOS_HOST_PATH_SIZE];
+    const size_t length = path.last > 0 ? path.last - 1u : 0u;
+    std::memcpy(directory, path.text, length);
+    directory[length] = '\0';
+    if (was_swept(directory)) return 0;
+
+    Sweep sweep = {directory, 0, false};
+    int error = posix_list_directory(directory, visit, &sweep);
+    if (error == 0) error = sweep.error;
+    const bool readable = error != EACCES && error != EPERM;
+    if (!readable) error = put_back_named(path.text, &sweep.changed);
+    if (sweep.changed) {
+        const int synced = posix_sync_parent(path.text);
+        if (error == 0) error = synced;
+    }
+    // A missing directory is for the name look-up to report.
+    if (error == ENOENT || error == ENOTDIR) return 0;
+    if (error == 0 && readable) mark_swept(directory);
+    return error;
+}
+
+void dos_journal_forget_directories() {
+    for (SweptDirectory& d : swept) d.used = false;
+    next_swept = 0;
+}
