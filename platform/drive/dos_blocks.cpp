@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/posix_calls.h"
-#include "platform/posix/posix_steps.h"
+#include "platform/system/file_calls.h"
+#include "platform/system/file_steps.h"
 
 namespace {
 
@@ -14,9 +14,9 @@ namespace {
 int load_block(DosHandle& handle) {
     const int64_t start = handle.position - handle.position % DOS_BLOCK_SIZE;
     handle.block_valid = false;
-    ssize_t got;
+    int64_t got;
     do {
-        got = posix_calls.pread(handle.fd, handle.block, DOS_BLOCK_SIZE, start);
+        got = host_file_calls.pread(handle.fd, handle.block, DOS_BLOCK_SIZE, start);
     } while (got < 0 && errno == EINTR);
     if (got < 0) return errno;
     handle.block_valid = true;
@@ -60,7 +60,7 @@ int dos_block_read(DosHandle& handle, unsigned char* bytes, uint16_t count, uint
         if (wanted >= DOS_BLOCK_SIZE) {
             // A large read goes straight to the caller's buffer.
             size_t got = 0;
-            const int error = posix_read_at(handle.fd, bytes + *done, wanted, handle.position, &got);
+            const int error = file_read_at(handle.fd, bytes + *done, wanted, handle.position, &got);
             handle.position += static_cast<int64_t>(got);
             *done = static_cast<uint16_t>(*done + got);
             if (error != 0) return error;
@@ -72,7 +72,7 @@ int dos_block_read(DosHandle& handle, unsigned char* bytes, uint16_t count, uint
     return 0;
 }
 
-void dos_blocks_forget(dev_t device, ino_t inode, int64_t from, int64_t to) {
+void dos_blocks_forget(uint64_t device, uint64_t inode, int64_t from, int64_t to) {
     for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
         DosHandle* handle = dos_handle_in_slot(i);
         if (handle == nullptr || !handle->block_valid) continue;
@@ -82,6 +82,6 @@ void dos_blocks_forget(dev_t device, ino_t inode, int64_t from, int64_t to) {
     }
 }
 
-void dos_blocks_forget_file(dev_t device, ino_t inode) {
+void dos_blocks_forget_file(uint64_t device, uint64_t inode) {
     dos_blocks_forget(device, inode, 0, INT64_MAX);
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <sys/types.h>
 
 #include "platform/drive/dos_handles.h"
 
@@ -17,7 +16,7 @@ int dos_block_read(DosHandle& handle, unsigned char* bytes, uint16_t count, uint
 
 // Drops the block of every handle on the file that holds any byte of
 // [from, to).
-void dos_blocks_forget(dev_t device, ino_t inode, int64_t from, int64_t to);
+void dos_blocks_forget(uint64_t device, uint64_t inode, int64_t from, int64_t to);
 
 // Drops the blocks of every handle on the file.
-void dos_blocks_forget_file(dev_t device, ino_t inode);
+void dos_blocks_forget_file(uint64_t device, uint64_t inode);

@@ -2,12 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
-#include "platform/posix/posix_calls.h"
-#include "platform/posix/posix_steps.h"
+#include "platform/system/file_calls.h"
+#include "platform/system/file_steps.h"
 
 namespace {
 
@@ -34,18 +31,8 @@ Run run;
 int64_t smaller(int64_t a, int64_t b) { return a < b ? a : b; }
 int64_t larger(int64_t a, int64_t b) { return a > b ? a : b; }
 
-bool same_file(const DosHandle& handle, dev_t device, ino_t inode) {
+bool same_file(const DosHandle& handle, uint64_t device, uint64_t inode) {
     return handle.device == device && handle.inode == inode;
-}
-
-// The file-size limit, or -1 when it cannot be told.
-int64_t file_size_limit() {
-    struct rlimit limit;
-    if (posix_calls.getrlimit(RLIMIT_FSIZE, &limit) != 0) return -1;
-    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > static_cast<rlim_t>(INT64_MAX)) {
-        return INT64_MAX;
-    }
-    return static_cast<int64_t>(limit.rlim_cur);
 }
 
 // Makes sure that room for count bytes at from is reserved through the
@@ -56,22 +43,22 @@ int reserve(DosHandle& handle, int64_t from, uint16_t count, bool* room) {
     const int64_t end = from + count;
     *room = from >= handle.reserved_from && end <= handle.reserved_to;
     if (*room || handle.reserve_refused) return 0;
-    const int64_t limit = file_size_limit();
+    const int64_t limit = host_file_calls.file_size_limit();
     if (limit < 0) {
         handle.reserve_refused = true;
         return 0;
     }
     // Beyond the limit the write must meet it itself and come back short.
     if (end > limit) return 0;
-    struct stat info;
-    if (posix_calls.fstat(handle.fd, &info) != 0) return errno;
+    HostFileInfo info;
+    if (host_file_calls.fstat(handle.fd, &info) != 0) return errno;
     const int64_t start = from - from % RESERVE_ALIGNMENT;
     int64_t stop = smaller(limit, start + RESERVE_AHEAD);
     // Writes inside the file reserve no more than the file's own span.
-    if (end <= info.st_size) stop = smaller(stop, info.st_size);
+    if (end <= info.size) stop = smaller(stop, info.size);
     int result;
     do {
-        result = posix_calls.fallocate(handle.fd, FALLOC_FL_KEEP_SIZE, start, stop - start);
+        result = host_file_calls.reserve(handle.fd, start, stop - start);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
         handle.reserve_refused = true;
@@ -79,7 +66,7 @@ int reserve(DosHandle& handle, int64_t from, uint16_t count, bool* room) {
     }
     handle.reserved_from = start;
     handle.reserved_to = stop;
-    if (stop > info.st_size) handle.reserved_beyond = larger(handle.reserved_beyond, stop);
+    if (stop > info.size) handle.reserved_beyond = larger(handle.reserved_beyond, stop);
     *room = true;
     return 0;
 }
@@ -111,7 +98,7 @@ int dos_gather_write(DosHandle& handle, const void* bytes, uint16_t count, bool*
     return 0;
 }
 
-bool dos_gather_holds(dev_t device, ino_t inode) {
+bool dos_gather_holds(uint64_t device, uint64_t inode) {
     return run.handle != nullptr && same_file(*run.handle, device, inode);
 }
 
@@ -122,7 +109,7 @@ int dos_gather_put_out() {
     const DosHandle& handle = *run.handle;
     run.handle = nullptr;
     size_t done = 0;
-    int error = posix_write_at(handle.fd, run.bytes, run.count, run.start, &done);
+    int error = file_write_at(handle.fd, run.bytes, run.count, run.start, &done);
     if (error == 0 && done < run.count) error = ENOSPC;
     if (error == 0) return 0;
     for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
@@ -132,7 +119,7 @@ int dos_gather_put_out() {
     return error;
 }
 
-void dos_gather_drop(dev_t device, ino_t inode) {
+void dos_gather_drop(uint64_t device, uint64_t inode) {
     if (dos_gather_holds(device, inode)) run.handle = nullptr;
 }
 
@@ -140,16 +127,16 @@ int dos_gather_give_back(DosHandle& handle) {
     if (handle.reserved_beyond == 0) return 0;
     const int64_t beyond = handle.reserved_beyond;
     handle.reserved_beyond = 0;
-    struct stat info;
-    if (posix_calls.fstat(handle.fd, &info) != 0) return errno;
-    if (info.st_size >= beyond) return 0;
+    HostFileInfo info;
+    if (host_file_calls.fstat(handle.fd, &info) != 0) return errno;
+    if (info.size >= beyond) return 0;
     // Cutting a file at its own length frees what was reserved past it.
-    if (posix_calls.ftruncate(handle.fd, info.st_size) != 0) return errno;
+    if (host_file_calls.ftruncate(handle.fd, info.size) != 0) return errno;
     dos_gather_forget_reserved(handle.device, handle.inode);
     return 0;
 }
 
-void dos_gather_forget_reserved(dev_t device, ino_t inode) {
+void dos_gather_forget_reserved(uint64_t device, uint64_t inode) {
     for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
         DosHandle* handle = dos_handle_in_slot(i);
         if (handle == nullptr || !same_file(*handle, device, inode)) continue;

@@ -4,7 +4,7 @@
 //
 // A DOS write still tells on the very request that the disk is full, so a
 // run only takes bytes whose room is known to be there: space reserved for
-// the file ahead of the writes (fallocate, keeping the file's length) and
+// the file ahead of the writes (reserved, keeping the file's length) and
 // below the file-size limit. Past the file's end a run begins only in a long
 // stretch of writes, as the space reserved there and left unused is given
 // back at the close. Any other write goes straight to the file.
@@ -19,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <sys/types.h>
 
 #include "platform/drive/dos_handles.h"
 
@@ -34,7 +33,7 @@ bool dos_gather_continues(const DosHandle& handle, uint16_t count);
 int dos_gather_write(DosHandle& handle, const void* bytes, uint16_t count, bool* taken);
 
 // True when the run holds bytes of the file with this identity.
-bool dos_gather_holds(dev_t device, ino_t inode);
+bool dos_gather_holds(uint64_t device, uint64_t inode);
 // The journal's entry for the run's file, or -1 (no run, or a file the
 // journal no longer follows).
 int dos_gather_run_file();
@@ -43,11 +42,11 @@ int dos_gather_run_file();
 // a write fault.
 int dos_gather_put_out();
 // Forgets the run when it is on the file: what it holds is being undone.
-void dos_gather_drop(dev_t device, ino_t inode);
+void dos_gather_drop(uint64_t device, uint64_t inode);
 
 // Gives back the space that the handle reserved beyond the file's end
 // (none of the file's runs may be pending). 0 or errno.
 int dos_gather_give_back(DosHandle& handle);
 // The file was cut, replaced or put back: what its handles reserved may be
 // gone.
-void dos_gather_forget_reserved(dev_t device, ino_t inode);
+void dos_gather_forget_reserved(uint64_t device, uint64_t inode);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <sys/types.h>
 
 constexpr uint16_t DOS_FIRST_FILE_HANDLE = 5;
 constexpr int DOS_FILE_HANDLE_COUNT = 32;
@@ -23,8 +22,8 @@ struct DosHandle {
     // request through the handle is a write fault.
     bool write_fault = false;
     int file = -1;         // the journal's entry for a writable handle, else -1
-    dev_t device = 0;      // the open file, to find every handle on it
-    ino_t inode = 0;
+    uint64_t device = 0;      // the open file, to find every handle on it
+    uint64_t inode = 0;
     int64_t position = 0;  // the file pointer, kept here rather than by the host
     // The last block read through the handle: block_count bytes from
     // block_start (fewer than DOS_BLOCK_SIZE where the file ended).

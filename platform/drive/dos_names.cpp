@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/drive/dos_errors.h"
-#include "platform/posix/posix_calls.h"
-#include "platform/posix/posix_steps.h"
+#include "platform/system/file_calls.h"
+#include "platform/system/file_steps.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ bool consider(const char* name, void* context) {
 }  // namespace
 
 uint8_t dos_match_last_part(DosHostPath& path, DosEntry& entry) {
-    entry.exists = posix_calls.lstat(path.text, &entry.info) == 0;
+    entry.exists = host_file_calls.lstat(path.text, &entry.info) == 0;
     if (entry.exists) return 0;
     if (errno != ENOENT) return dos_error_from_errno(errno, DosActivity::NAME);
 
@@ -59,7 +59,7 @@ uint8_t dos_match_last_part(DosHostPath& path, DosEntry& entry) {
     search.part = path.text + path.last;
     search.best[0] = '\0';
     path.text[parent] = '\0';
-    const int error = posix_list_directory(path.text, consider, &search);
+    const int error = file_list_directory(path.text, consider, &search);
     path.text[parent] = '/';
     if (error == ENOENT || error == ENOTDIR) return dos_error_from_errno(error, DosActivity::PATH);
     // A directory that may be searched but not read: the name is used as given.
@@ -68,7 +68,7 @@ uint8_t dos_match_last_part(DosHostPath& path, DosEntry& entry) {
     if (search.best[0] == '\0') return 0;
 
     std::memcpy(path.text + path.last, search.best, std::strlen(search.best));
-    entry.exists = posix_calls.lstat(path.text, &entry.info) == 0;
+    entry.exists = host_file_calls.lstat(path.text, &entry.info) == 0;
     if (!entry.exists && errno != ENOENT) return dos_error_from_errno(errno, DosActivity::NAME);
     return 0;
 }

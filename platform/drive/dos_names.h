@@ -5,7 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <sys/stat.h>
+
+#include "platform/system/file_calls.h"
 
 constexpr int DOS_HOST_PATH_SIZE = 1024;
 
@@ -17,7 +18,7 @@ struct DosHostPath {
 // The host entry that the last part of a name found.
 struct DosEntry {
     bool exists;
-    struct stat info;  // its lstat, when it exists
+    HostFileInfo info;  // its lstat, when it exists
 };
 
 // Fills path with the host path of the name: the directories on the way

@@ -1,31 +1,31 @@
 #include "platform/drive/host_dos.h"
 
-#include <csignal>
 
 #include "platform/drive/dos_errors.h"
 #include "platform/drive/dos_gather.h"
 #include "platform/drive/dos_handles.h"
 #include "platform/journal/dos_journal.h"
 #include "platform/drive/host_dos_services.h"
-#include "platform/posix/posix_calls.h"
+#include "platform/system/file_calls.h"
 
 namespace {
 
-bool file_size_signal_ignored = false;
+bool prepared = false;
 
-// Beyond a file-size limit a write then comes back short, as on a full
-// disk, instead of the signal ending the program. Set with the first file
-// request, so that a program that touches no file never pays for it.
-void ignore_file_size_signal() {
-    if (file_size_signal_ignored) return;
-    file_size_signal_ignored = true;
-    std::signal(SIGXFSZ, SIG_IGN);
+// The host's preparation for files (on POSIX: a write beyond a file-size
+// limit comes back short, as on a full disk, instead of a signal ending the
+// program) comes with the first file request, so that a program that
+// touches no file never pays for it.
+void prepare_for_files() {
+    if (prepared) return;
+    prepared = true;
+    host_file_calls.prepare();
 }
 
 }  // namespace
 
 int host_dos_call(DosRequest& request) {
-    ignore_file_size_signal();
+    prepare_for_files();
     switch (request.ax >> 8) {
         case DOS_CREATE: return dos_service_create(request);
         case DOS_OPEN: return dos_service_open(request);
@@ -55,7 +55,7 @@ void host_dos_close_all() {
         const auto number = static_cast<uint16_t>(DOS_FIRST_FILE_HANDLE + i);
         const DosHandle* handle = dos_handle(number);
         if (handle == nullptr) continue;
-        posix_calls.close(handle->fd);
+        host_file_calls.close(handle->fd);
         dos_handle_release(number);
     }
 }

@@ -1,7 +1,5 @@
 // Create, open, close and delete: the services that name a file.
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include "platform/drive/dos_blocks.h"
 #include "platform/drive/dos_errors.h"
@@ -11,8 +9,8 @@
 #include "platform/journal/dos_journal_format.h"
 #include "platform/drive/dos_names.h"
 #include "platform/drive/host_dos_services.h"
-#include "platform/posix/posix_calls.h"
-#include "platform/posix/posix_steps.h"
+#include "platform/system/file_calls.h"
+#include "platform/system/file_steps.h"
 
 namespace {
 
@@ -26,7 +24,7 @@ const char* request_name(const DosRequest& request) {
 struct NamedFile {
     DosHostPath path;
     DosEntry entry;
-    struct stat target;
+    HostFileInfo target;
 };
 
 // Looks the name up, after putting back whatever a killed run left changed
@@ -41,33 +39,33 @@ uint8_t look_up(const DosRequest& request, NamedFile& file, uint8_t reserved_err
     if (const uint8_t error = dos_match_last_part(file.path, file.entry)) return error;
     if (!file.entry.exists) return 0;
     file.target = file.entry.info;
-    if (!S_ISLNK(file.entry.info.st_mode)) return 0;
-    if (posix_calls.stat(file.path.text, &file.target) == 0 || errno == ENOENT) return 0;
+    if (!(file.entry.info.type == HostFileType::LINK)) return 0;
+    if (host_file_calls.stat(file.path.text, &file.target) == 0 || errno == ENOENT) return 0;
     return dos_error_from_errno(errno, DosActivity::NAME);
 }
 
 // A DOS drive holds files and directories only; directories are not opened
 // as files.
-bool is_data_file(const struct stat& info) { return S_ISREG(info.st_mode); }
+bool is_data_file(const HostFileInfo& info) { return (info.type == HostFileType::REGULAR); }
 
 // The DOS read-only attribute: a file without any write permission bit. It
 // holds for every process, root included.
-bool is_read_only(const struct stat& info) { return (info.st_mode & 0222) == 0; }
+bool is_read_only(const HostFileInfo& info) { return (info.permissions & 0222) == 0; }
 
 int open_flags(uint8_t access) {
     switch (access) {
-        case DOS_ACCESS_READ: return O_RDONLY;
-        case DOS_ACCESS_WRITE: return O_WRONLY;
-        default: return O_RDWR;
+        case DOS_ACCESS_READ: return HOST_OPEN_READ;
+        case DOS_ACCESS_WRITE: return HOST_OPEN_WRITE;
+        default: return HOST_OPEN_READ_WRITE;
     }
 }
 
 // Hands out a DOS handle for a freshly opened descriptor of a regular file.
-int answer_handle(DosRequest& request, int fd, const struct stat& info, uint8_t access, int file,
+int answer_handle(DosRequest& request, int fd, const HostFileInfo& info, uint8_t access, int file,
                   bool fallback) {
     const int number = dos_handle_add(fd);
     if (number < 0) {  // cannot happen: a free handle was checked first
-        posix_calls.close(fd);
+        host_file_calls.close(fd);
         dos_journal_detach(file);
         return dos_fail(request, DOS_TOO_MANY_OPEN_FILES);
     }
@@ -76,9 +74,9 @@ int answer_handle(DosRequest& request, int fd, const struct stat& info, uint8_t 
     handle.writable = access != DOS_ACCESS_READ && !fallback;
     handle.read_only_fallback = fallback;
     handle.file = file;
-    handle.device = info.st_dev;
-    handle.inode = info.st_ino;
-    handle.length_seen = info.st_size;
+    handle.device = info.device;
+    handle.inode = info.inode;
+    handle.length_seen = info.size;
     request.ax = static_cast<uint16_t>(number);
     return 0;
 }
@@ -102,22 +100,22 @@ int dos_service_create(DosRequest& request) {
             return dos_fail(request, DOS_ACCESS_DENIED);
         }
         // Bytes gathered for the file go in first, in case the create fails.
-        if (dos_journal_put_out(named.target.st_dev, named.target.st_ino) != 0) {
+        if (dos_journal_put_out(named.target.device, named.target.inode) != 0) {
             return dos_fail(request, DOS_WRITE_FAULT);
         }
         error = dos_journal_create_over(named.path.text, named.entry.info, named.target, &fd, &file);
-        if (error == 0) dos_gather_forget_reserved(named.target.st_dev, named.target.st_ino);
+        if (error == 0) dos_gather_forget_reserved(named.target.device, named.target.inode);
     } else {
         // A file created read-only is still open for writing through this handle.
         error = dos_journal_create_new(named.path.text, (request.cx & DOS_ATTRIBUTE_READ_ONLY) != 0,
                                        &fd, &file);
     }
     if (error != 0) return dos_fail_errno(request, error, DosActivity::NAME);
-    struct stat info;
-    if (posix_calls.fstat(fd, &info) != 0) {
+    HostFileInfo info;
+    if (host_file_calls.fstat(fd, &info) != 0) {
         // A create that fails leaves no new file behind, or the old one.
         error = errno;
-        posix_calls.close(fd);
+        host_file_calls.close(fd);
         dos_journal_detach(file);
         dos_journal_rollback(file);
         return dos_fail_errno(request, error, DosActivity::NAME);
@@ -136,27 +134,27 @@ int dos_service_open(DosRequest& request) {
     if (access != DOS_ACCESS_READ && is_read_only(named.target)) return dos_fail(request, DOS_ACCESS_DENIED);
 
     // Never blocks, whatever the name leads to by the time it is opened.
-    const int flags = O_NOCTTY | O_NONBLOCK;
-    int fd = posix_open_above_console(named.path.text, open_flags(access) | flags, 0);
+    const int flags = HOST_OPEN_NO_WAIT;
+    int fd = file_open_above_console(named.path.text, open_flags(access) | flags, 0);
     bool fallback = false;
     // Not read-only for DOS, yet not writable by this user: read it at least.
     if (fd < 0 && errno == EACCES && access == DOS_ACCESS_READ_WRITE) {
-        fd = posix_open_above_console(named.path.text, O_RDONLY | flags, 0);
+        fd = file_open_above_console(named.path.text, HOST_OPEN_READ | flags, 0);
         fallback = fd >= 0;
     }
     if (fd < 0) return dos_fail_errno(request, errno, DosActivity::NAME);
-    struct stat info;
-    const int error = posix_calls.fstat(fd, &info) == 0 ? 0 : errno;
+    HostFileInfo info;
+    const int error = host_file_calls.fstat(fd, &info) == 0 ? 0 : errno;
     if (error != 0 || !is_data_file(info)) {
-        posix_calls.close(fd);
+        host_file_calls.close(fd);
         return error != 0 ? dos_fail_errno(request, error, DosActivity::NAME)
                           : dos_fail(request, DOS_ACCESS_DENIED);
     }
     int file = -1;
     if (access != DOS_ACCESS_READ && !fallback) {
-        file = dos_journal_attach(named.path.text, info.st_dev, info.st_ino);
+        file = dos_journal_attach(named.path.text, info.device, info.inode);
         if (file < 0) {
-            posix_calls.close(fd);
+            host_file_calls.close(fd);
             return dos_fail(request, DOS_TOO_MANY_OPEN_FILES);
         }
     }
@@ -180,10 +178,10 @@ int dos_service_close(DosRequest& request) {
         }
         if (error == 0) {
             error = handle->file >= 0 ? dos_journal_commit(handle->file)
-                                      : (posix_calls.fsync(handle->fd) == 0 ? 0 : errno);
+                                      : (host_file_calls.fsync(handle->fd) == 0 ? 0 : errno);
         }
     }
-    if (posix_calls.close(handle->fd) != 0 && handle->written && error == 0) error = errno;
+    if (host_file_calls.close(handle->fd) != 0 && handle->written && error == 0) error = errno;
     dos_journal_detach(handle->file);
     dos_handle_release(request.bx);
     if (error != 0) return dos_fail(request, DOS_WRITE_FAULT);
@@ -194,18 +192,18 @@ int dos_service_delete(DosRequest& request) {
     NamedFile named;
     if (const uint8_t error = look_up(request, named, DOS_FILE_NOT_FOUND)) return dos_fail(request, error);
     if (!named.entry.exists) return dos_fail(request, DOS_FILE_NOT_FOUND);
-    if (S_ISDIR(named.target.st_mode) || (is_data_file(named.target) && is_read_only(named.target))) {
+    if ((named.target.type == HostFileType::DIRECTORY) || (is_data_file(named.target) && is_read_only(named.target))) {
         return dos_fail(request, DOS_ACCESS_DENIED);
     }
     // Handles still open on the file read what was gathered for it; one that
     // cannot be put out is their write fault.
-    (void)dos_journal_put_out(named.target.st_dev, named.target.st_ino);
+    (void)dos_journal_put_out(named.target.device, named.target.inode);
     // Deleting is not undone: the name goes at once, and with it whatever
     // would undo the file's uncommitted changes.
-    if (posix_calls.unlink(named.path.text) != 0) return dos_fail_errno(request, errno, DosActivity::NAME);
-    dos_journal_forget(named.target.st_dev, named.target.st_ino);
-    dos_blocks_forget_file(named.target.st_dev, named.target.st_ino);
-    if (const int error = posix_sync_parent(named.path.text)) {
+    if (host_file_calls.unlink(named.path.text) != 0) return dos_fail_errno(request, errno, DosActivity::NAME);
+    dos_journal_forget(named.target.device, named.target.inode);
+    dos_blocks_forget_file(named.target.device, named.target.inode);
+    if (const int error = file_sync_parent(named.path.text)) {
         return dos_fail_errno(request, error, DosActivity::NAME);
     }
     return 0;

@@ -12,8 +12,8 @@
 #include "platform/drive/dos_handles.h"
 #include "platform/journal/dos_journal.h"
 #include "platform/drive/host_dos_services.h"
-#include "platform/posix/posix_calls.h"
-#include "platform/posix/posix_steps.h"
+#include "platform/system/file_calls.h"
+#include "platform/system/file_steps.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ int set_length_here(DosRequest& request, DosHandle& handle) {
     if (error != 0 && !dos_disk_full(error)) return dos_fail_errno(request, error, DosActivity::WRITE);
     handle.written = true;
     if (error == 0) {
-        if (posix_calls.ftruncate(handle.fd, handle.position) != 0 && !dos_disk_full(errno)) {
+        if (host_file_calls.ftruncate(handle.fd, handle.position) != 0 && !dos_disk_full(errno)) {
             return dos_fail_errno(request, errno, DosActivity::WRITE);
         }
         dos_blocks_forget_file(handle.device, handle.inode);
@@ -113,7 +113,7 @@ int dos_service_write(DosRequest& request) {
         if (gathered) {
             done = request.cx;
         } else if (error == 0) {
-            error = posix_write_at(handle->fd, request.data, request.cx, from, &done);
+            error = file_write_at(handle->fd, request.data, request.cx, from, &done);
         }
         dos_blocks_forget(handle->device, handle->inode, from, to);
         handle->position += static_cast<int64_t>(done);
@@ -139,12 +139,12 @@ int dos_service_seek(DosRequest& request) {
     } else if (origin == 2) {
         // The end lies past whatever was gathered.
         if (dos_journal_put_out(handle->device, handle->inode) != 0) return dos_fail(request, DOS_WRITE_FAULT);
-        struct stat info;
-        if (posix_calls.fstat(handle->fd, &info) != 0) {
+        HostFileInfo info;
+        if (host_file_calls.fstat(handle->fd, &info) != 0) {
             return dos_fail_errno(request, errno, DosActivity::OTHER);
         }
-        base = info.st_size;
-        handle->length_seen = info.st_size;
+        base = info.size;
+        handle->length_seen = info.size;
     }
     const int64_t position = base + offset;
     // Before the start of the file.

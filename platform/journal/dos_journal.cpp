@@ -2,15 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 
 #include "platform/drive/dos_blocks.h"
 #include "platform/drive/dos_gather.h"
 #include "platform/drive/dos_handles.h"
 #include "platform/journal/dos_journal_files.h"
 #include "platform/journal/dos_journal_format.h"
-#include "platform/posix/posix_calls.h"
-#include "platform/posix/posix_steps.h"
+#include "platform/system/file_calls.h"
+#include "platform/system/file_steps.h"
 
 DosJournalFile dos_journal_files[DOS_JOURNAL_FILE_COUNT];
 
@@ -46,7 +45,7 @@ void let_go_of_handles(int file) {
 }
 
 void close_journal(DosJournalFile& f) {
-    if (f.journal_fd >= 0) posix_calls.close(f.journal_fd);
+    if (f.journal_fd >= 0) host_file_calls.close(f.journal_fd);
     f.journal_fd = -1;
 }
 
@@ -58,31 +57,31 @@ void clear_change(DosJournalFile& f) {
 }
 
 int unlink_existing(const char* path) {
-    return posix_calls.unlink(path) == 0 || errno == ENOENT ? 0 : errno;
+    return host_file_calls.unlink(path) == 0 || errno == ENOENT ? 0 : errno;
 }
 
 // The journal's header, for a file with committed bytes.
 int start_journal(DosJournalFile& f, int fd) {
-    struct stat info;
-    if (posix_calls.fstat(fd, &info) != 0) return errno;
+    HostFileInfo info;
+    if (host_file_calls.fstat(fd, &info) != 0) return errno;
     char journal[DOS_COMPANION_PATH_SIZE];
     if (!dos_journal_companion(f.path, DOS_JOURNAL_SUFFIX, journal, sizeof journal)) return ENAMETOOLONG;
-    const int journal_fd = posix_open_above_console(journal, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY,
-                                                    (info.st_mode & 0666) | 0600);
+    const int journal_fd = file_open_above_console(journal, HOST_OPEN_READ_WRITE | HOST_OPEN_CREATE | HOST_OPEN_EXCLUSIVE,
+                                                    (info.permissions & 0666) | 0600);
     if (journal_fd < 0) return errno;
     unsigned char header[DOS_JOURNAL_HEADER_SIZE];
-    dos_journal_put_header(header, info.st_size);
+    dos_journal_put_header(header, info.size);
     size_t done = 0;
-    int error = posix_write_at(journal_fd, header, sizeof header, 0, &done);
+    int error = file_write_at(journal_fd, header, sizeof header, 0, &done);
     if (error == 0 && done < sizeof header) error = ENOSPC;
     if (error != 0) {
-        posix_calls.close(journal_fd);
-        posix_calls.unlink(journal);
+        host_file_calls.close(journal_fd);
+        host_file_calls.unlink(journal);
         return error;
     }
     f.journal_fd = journal_fd;
     f.undo = DosUndo::RESTORE_BYTES;
-    f.committed_length = info.st_size;
+    f.committed_length = info.size;
     f.journal_end = DOS_JOURNAL_HEADER_SIZE;
     f.journal_synced = false;
     f.journal_named = false;
@@ -96,14 +95,14 @@ int save_bytes(DosJournalFile& f, int read_fd, int64_t from, int64_t to) {
     for (int64_t at = from; at < to;) {
         const auto wanted = static_cast<size_t>(smaller(to - at, DOS_JOURNAL_RECORD_MAX));
         size_t got = 0;
-        int error = posix_read_at(read_fd, dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE,
+        int error = file_read_at(read_fd, dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE,
                                   wanted, at, &got);
         if (error != 0) return error;
         if (got == 0) return 0;  // cut shorter meanwhile: nothing more to keep
         dos_journal_put_record_header(at, static_cast<uint32_t>(got));
         const size_t record = DOS_JOURNAL_RECORD_HEADER_SIZE + got;
         size_t done = 0;
-        error = posix_write_at(f.journal_fd, dos_journal_buffer, record, f.journal_end, &done);
+        error = file_write_at(f.journal_fd, dos_journal_buffer, record, f.journal_end, &done);
         if (error == 0 && done < record) error = ENOSPC;
         if (error != 0) return error;
         f.journal_end += static_cast<int64_t>(record);
@@ -153,7 +152,7 @@ int save_missing(DosJournalFile& f, int read_fd, int64_t from, int64_t to) {
 // Journal and its name on the device before the change it protects.
 int sync_journal(DosJournalFile& f) {
     if (!f.journal_synced) {
-        if (posix_calls.fsync(f.journal_fd) != 0) return errno;
+        if (host_file_calls.fsync(f.journal_fd) != 0) return errno;
         f.journal_synced = true;
     }
     if (!f.journal_named) {
@@ -199,7 +198,7 @@ void dos_journal_rollback(int file) {
             if (error == 0) error = unlink_existing(companion);
             break;
         case DosUndo::RESTORE_ORIGINAL:
-            error = posix_calls.rename(companion, f.path) == 0 ? 0 : errno;
+            error = host_file_calls.rename(companion, f.path) == 0 ? 0 : errno;
             break;
         case DosUndo::NOTHING:
             break;
@@ -214,7 +213,7 @@ void dos_journal_rollback(int file) {
     dos_journal_release_if_idle(file);
 }
 
-void dos_journal_forget(dev_t device, ino_t inode) {
+void dos_journal_forget(uint64_t device, uint64_t inode) {
     for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
         DosJournalFile& f = dos_journal_files[i];
         if (!f.used || f.device != device || f.inode != inode) continue;
@@ -254,7 +253,7 @@ void dos_journal_release_if_idle(int file) {
     f.used = false;
 }
 
-int dos_journal_pending(dev_t device, ino_t inode) {
+int dos_journal_pending(uint64_t device, uint64_t inode) {
     for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
         const DosJournalFile& f = dos_journal_files[i];
         if (f.used && f.undo != DosUndo::NOTHING && f.device == device && f.inode == inode) return i;
@@ -269,7 +268,7 @@ bool dos_journal_any_pending() {
     return false;
 }
 
-int dos_journal_attach(const char* path, dev_t device, ino_t inode) {
+int dos_journal_attach(const char* path, uint64_t device, uint64_t inode) {
     for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
         DosJournalFile& f = dos_journal_files[i];
         if (f.used && f.device == device && f.inode == inode) {
@@ -308,11 +307,11 @@ int dos_journal_before_change(int file, int fd, bool readable, int64_t from, int
         if (f.saved_count == DOS_JOURNAL_RANGE_COUNT) return ENOMEM;
         int read_fd = fd;
         if (!readable) {
-            read_fd = posix_open_above_console(f.path, O_RDONLY | O_NOCTTY, 0);
+            read_fd = file_open_above_console(f.path, HOST_OPEN_READ, 0);
             if (read_fd < 0) return errno;
         }
         const int error = save_missing(f, read_fd, start, end);
-        if (!readable) posix_calls.close(read_fd);
+        if (!readable) host_file_calls.close(read_fd);
         if (error != 0) return error;
         if (const int synced = sync_journal(f)) return synced;
         mark_saved(f, start, end);
@@ -334,7 +333,7 @@ int dos_journal_put_out_any() {
     return error;
 }
 
-int dos_journal_put_out(dev_t device, ino_t inode) {
+int dos_journal_put_out(uint64_t device, uint64_t inode) {
     return dos_gather_holds(device, inode) ? dos_journal_put_out_any() : 0;
 }
 
@@ -346,10 +345,10 @@ int make_permanent(int file) {
     DosJournalFile& f = dos_journal_files[file];
     int fd = fd_of(file);
     const bool own_fd = fd < 0;
-    if (own_fd) fd = posix_open_above_console(f.path, O_RDONLY | O_NOCTTY, 0);
+    if (own_fd) fd = file_open_above_console(f.path, HOST_OPEN_READ, 0);
     int error = fd < 0 ? errno : 0;
-    if (error == 0 && posix_calls.fsync(fd) != 0) error = errno;
-    if (own_fd && fd >= 0) posix_calls.close(fd);
+    if (error == 0 && host_file_calls.fsync(fd) != 0) error = errno;
+    if (own_fd && fd >= 0) host_file_calls.close(fd);
     if (error == 0) error = remove_undo(f);
     if (error == 0) error = dos_journal_sync_directory(f.path);
     return error;
@@ -361,7 +360,7 @@ int make_permanent(int file) {
 void keep_change(int file) {
     DosJournalFile& f = dos_journal_files[file];
     if (remove_undo(f) != 0 && remove_undo(f) != 0 && f.journal_fd >= 0) {
-        (void)posix_calls.ftruncate(f.journal_fd, 0);
+        (void)host_file_calls.ftruncate(f.journal_fd, 0);
     }
     clear_change(f);
 }
@@ -427,4 +426,4 @@ void dos_journal_end() {
     dos_journal_forget_directories();
 }
 
-int dos_journal_sync_directory(const char* path) { return posix_sync_parent(path); }
+int dos_journal_sync_directory(const char* path) { return file_sync_parent(path); }

@@ -10,13 +10,12 @@
 #pragma once
 
 #include <cstdint>
-#include <sys/types.h>
 
 #include "platform/drive/dos_names.h"
 
 // The entry of a file opened for writing, found by its identity or made for
 // it, held for one more handle. The entry, or -1 when the table is full.
-int dos_journal_attach(const char* path, dev_t device, ino_t inode);
+int dos_journal_attach(const char* path, uint64_t device, uint64_t inode);
 // One handle on the file was closed.
 void dos_journal_detach(int file);
 
@@ -30,7 +29,7 @@ int dos_journal_create_new(const char* path, bool read_only, int* fd, int* file)
 // name is set aside whole, any other has its bytes journalled. entry is what
 // the name found (lstat), target the file it leads to (stat). *fd, open for
 // reading and writing, and *file (held once) on success. 0 or errno.
-int dos_journal_create_over(const char* path, const struct stat& entry, const struct stat& target,
+int dos_journal_create_over(const char* path, const HostFileInfo& entry, const HostFileInfo& target,
                             int* fd, int* file);
 
 // Before bytes [from, to) of the file are written (to = INT64_MAX: cut away
@@ -48,7 +47,7 @@ void dos_journal_mark_failed(int file);
 // Puts out the bytes gathered for the file with this identity, or (any)
 // whatever their file. 0, or errno: the file is then marked failed and every
 // handle on it has a write fault.
-int dos_journal_put_out(dev_t device, ino_t inode);
+int dos_journal_put_out(uint64_t device, uint64_t inode);
 int dos_journal_put_out_any();
 
 // Commits the file: its data, and the directory where its name appeared, on
@@ -61,7 +60,7 @@ void dos_journal_commit_all();
 // Undoes the file's changes since the last commit point, as below.
 void dos_journal_rollback(int file);
 // The file was deleted: what would undo its changes goes with it.
-void dos_journal_forget(dev_t device, ino_t inode);
+void dos_journal_forget(uint64_t device, uint64_t inode);
 // Undoes every change since the last commit point. What cannot be undone now
 // stays beside its file for the next start.
 void dos_journal_rollback_all();

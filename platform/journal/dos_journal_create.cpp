@@ -2,34 +2,32 @@
 // a new file with an empty NAME+new beside it; an existing file set aside
 // whole as NAME+original, or with its bytes journalled.
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/drive/dos_blocks.h"
 #include "platform/journal/dos_journal.h"
 #include "platform/journal/dos_journal_files.h"
 #include "platform/journal/dos_journal_format.h"
-#include "platform/posix/posix_calls.h"
-#include "platform/posix/posix_steps.h"
+#include "platform/system/file_calls.h"
+#include "platform/system/file_steps.h"
 
 namespace {
 
-constexpr int NEW_FILE_FLAGS = O_RDWR | O_CREAT | O_EXCL | O_NOCTTY;
+constexpr int NEW_FILE_FLAGS = HOST_OPEN_READ_WRITE | HOST_OPEN_CREATE | HOST_OPEN_EXCLUSIVE;
 
 // The new file's identity, with its permission bits made right whatever the
 // umask: exactly mode, or at least the bits of mode.
-int settle_new_file(int fd, mode_t mode, bool exactly, struct stat& info) {
-    if (posix_calls.fstat(fd, &info) != 0) return errno;
-    const mode_t now = info.st_mode & 07777;
-    const mode_t wanted = exactly ? mode : now | mode;
-    if (now != wanted && posix_calls.fchmod(fd, wanted) != 0) return errno;
+int settle_new_file(int fd, uint32_t mode, bool exactly, HostFileInfo& info) {
+    if (host_file_calls.fstat(fd, &info) != 0) return errno;
+    const uint32_t now = info.permissions & 07777;
+    const uint32_t wanted = exactly ? mode : now | mode;
+    if (now != wanted && host_file_calls.fchmod(fd, wanted) != 0) return errno;
     return 0;
 }
 
 // Setting the file aside keeps everything of it, at no copying cost; it
 // needs a plain file of this user with one name that no open handle writes.
-bool can_set_aside(const struct stat& entry, int file) {
-    return S_ISREG(entry.st_mode) && entry.st_nlink == 1 && entry.st_uid == geteuid() &&
+bool can_set_aside(const HostFileInfo& entry, int file) {
+    return (entry.type == HostFileType::REGULAR) && entry.links == 1 && entry.owner == host_file_calls.user() &&
            (file < 0 || dos_journal_files[file].handles == 0);
 }
 
@@ -52,35 +50,35 @@ int dos_journal_create_new(const char* path, bool read_only, int* fd_out, int* f
         dos_journal_release_if_idle(file);
         return ENAMETOOLONG;
     }
-    const int marker_fd = posix_open_above_console(marker, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0644);
+    const int marker_fd = file_open_above_console(marker, HOST_OPEN_WRITE | HOST_OPEN_CREATE | HOST_OPEN_EXCLUSIVE, 0644);
     if (marker_fd < 0) {
         const int error = errno;
         dos_journal_release_if_idle(file);
         return error;
     }
-    posix_calls.close(marker_fd);
+    host_file_calls.close(marker_fd);
     f.undo = DosUndo::REMOVE;
 
     int error = dos_journal_sync_directory(path);
     int fd = -1;
     if (error == 0) {
-        fd = posix_open_above_console(path, NEW_FILE_FLAGS, read_only ? 0444 : 0666);
+        fd = file_open_above_console(path, NEW_FILE_FLAGS, read_only ? 0444 : 0666);
         if (fd < 0) error = errno;
         // Its owner may read it and, unless it was created read-only, write it.
-        struct stat info;
+        HostFileInfo info;
         if (error == 0) error = settle_new_file(fd, read_only ? 0400 : 0600, false, info);
         if (error == 0) {
-            f.device = info.st_dev;
-            f.inode = info.st_ino;
+            f.device = info.device;
+            f.inode = info.inode;
         }
     }
     if (error != 0) {
         // Nothing of the create stays behind.
         if (fd >= 0) {
-            posix_calls.close(fd);
-            posix_calls.unlink(path);
+            host_file_calls.close(fd);
+            host_file_calls.unlink(path);
         }
-        posix_calls.unlink(marker);
+        host_file_calls.unlink(marker);
         f.undo = DosUndo::NOTHING;
         dos_journal_release_if_idle(file);
         return error;
@@ -88,21 +86,21 @@ int dos_journal_create_new(const char* path, bool read_only, int* fd_out, int* f
     return hold(file, fd, fd_out, file_out);
 }
 
-int dos_journal_create_over(const char* path, const struct stat& entry, const struct stat& target,
+int dos_journal_create_over(const char* path, const HostFileInfo& entry, const HostFileInfo& target,
                             int* fd_out, int* file_out) {
-    int file = dos_journal_pending(target.st_dev, target.st_ino);
+    int file = dos_journal_pending(target.device, target.inode);
     if (file < 0) {
         for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
             const DosJournalFile& f = dos_journal_files[i];
-            if (f.used && f.device == target.st_dev && f.inode == target.st_ino) file = i;
+            if (f.used && f.device == target.device && f.inode == target.inode) file = i;
         }
     }
-    dos_blocks_forget_file(target.st_dev, target.st_ino);
+    dos_blocks_forget_file(target.device, target.inode);
 
     // Made or set aside since the last commit point: undone whole anyway.
     if (file >= 0 && (dos_journal_files[file].undo == DosUndo::REMOVE ||
                       dos_journal_files[file].undo == DosUndo::RESTORE_ORIGINAL)) {
-        const int fd = posix_open_above_console(path, O_RDWR | O_TRUNC | O_NOCTTY, 0);
+        const int fd = file_open_above_console(path, HOST_OPEN_READ_WRITE | HOST_OPEN_TRUNCATE, 0);
         if (fd < 0) return errno;
         return hold(file, fd, fd_out, file_out);
     }
@@ -111,14 +109,14 @@ int dos_journal_create_over(const char* path, const struct stat& entry, const st
         if (file < 0) {
             file = dos_journal_new_entry(path);
             if (file < 0) return EMFILE;
-            dos_journal_files[file].device = target.st_dev;
-            dos_journal_files[file].inode = target.st_ino;
+            dos_journal_files[file].device = target.device;
+            dos_journal_files[file].inode = target.inode;
         }
-        const int fd = posix_open_above_console(path, O_RDWR | O_NOCTTY, 0);
+        const int fd = file_open_above_console(path, HOST_OPEN_READ_WRITE, 0);
         int error = fd < 0 ? errno : dos_journal_before_change(file, fd, true, 0, INT64_MAX);
-        if (error == 0 && posix_calls.ftruncate(fd, 0) != 0) error = errno;
+        if (error == 0 && host_file_calls.ftruncate(fd, 0) != 0) error = errno;
         if (error != 0) {
-            if (fd >= 0) posix_calls.close(fd);
+            if (fd >= 0) host_file_calls.close(fd);
             dos_journal_release_if_idle(file);
             return error;
         }
@@ -130,29 +128,29 @@ int dos_journal_create_over(const char* path, const struct stat& entry, const st
     if (file < 0) file = dos_journal_new_entry(path);
     if (file < 0) return EMFILE;
     DosJournalFile& f = dos_journal_files[file];
-    if (posix_calls.rename(path, original) != 0) {
+    if (host_file_calls.rename(path, original) != 0) {
         const int error = errno;
         dos_journal_release_if_idle(file);
         return error;
     }
     f.undo = DosUndo::RESTORE_ORIGINAL;
-    const mode_t mode = target.st_mode & 07777;
-    const int fd = posix_open_above_console(path, NEW_FILE_FLAGS, mode);
+    const uint32_t mode = target.permissions & 07777;
+    const int fd = file_open_above_console(path, NEW_FILE_FLAGS, mode);
     int error = fd < 0 ? errno : 0;
-    struct stat info;
+    HostFileInfo info;
     if (error == 0) error = settle_new_file(fd, mode, true, info);
     if (error != 0) {
         if (fd >= 0) {
-            posix_calls.close(fd);
-            posix_calls.unlink(path);
+            host_file_calls.close(fd);
+            host_file_calls.unlink(path);
         }
         // The committed file goes back under its name.
-        posix_calls.rename(original, path);
+        host_file_calls.rename(original, path);
         f.undo = DosUndo::NOTHING;
         dos_journal_release_if_idle(file);
         return error;
     }
-    f.device = info.st_dev;
-    f.inode = info.st_ino;
+    f.device = info.device;
+    f.inode = info.inode;
     return hold(file, fd, fd_out, file_out);
 }

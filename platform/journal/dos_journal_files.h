@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <sys/types.h>
 
 #include "platform/drive/dos_names.h"
 
@@ -33,8 +32,8 @@ struct DosJournalFile {
     bool failed = false;             // a commit failed
     bool journal_synced = false;     // the journal, and its name, are on the device
     bool journal_named = false;      // the directory holding the journal's name was flushed
-    dev_t device = 0;
-    ino_t inode = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
     int journal_fd = -1;             // RESTORE_BYTES: open for reading and writing, else -1
     int64_t committed_length = 0;
     int64_t journal_end = 0;         // where the next record goes
@@ -52,7 +51,7 @@ int dos_journal_new_entry(const char* path);
 // Frees the entry once no handle holds it and nothing is to be undone.
 void dos_journal_release_if_idle(int file);
 // The entry with uncommitted changes to the file with this identity, or -1.
-int dos_journal_pending(dev_t device, ino_t inode);
+int dos_journal_pending(uint64_t device, uint64_t inode);
 // True when any file has changes not yet committed.
 bool dos_journal_any_pending();
 // Puts the file at path back as its journal (open for reading) records it.

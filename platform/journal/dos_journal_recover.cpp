@@ -2,13 +2,12 @@
 // and the next start), and from what a killed run left beside them.
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 
 #include "platform/journal/dos_journal.h"
 #include "platform/journal/dos_journal_files.h"
 #include "platform/journal/dos_journal_format.h"
-#include "platform/posix/posix_calls.h"
-#include "platform/posix/posix_steps.h"
+#include "platform/system/file_calls.h"
+#include "platform/system/file_steps.h"
 
 namespace {
 
@@ -42,9 +41,9 @@ void mark_swept(const char* directory) {
 // reached by another path): what lies beside it is this run's own.
 bool in_use_here(const char* path) {
     if (!dos_journal_any_pending()) return false;
-    struct stat info;
-    if (posix_calls.lstat(path, &info) != 0) return false;
-    return dos_journal_pending(info.st_dev, info.st_ino) >= 0;
+    HostFileInfo info;
+    if (host_file_calls.lstat(path, &info) != 0) return false;
+    return dos_journal_pending(info.device, info.inode) >= 0;
 }
 
 // The suffix of the host's own name that ends name, or nullptr; in the case
@@ -59,14 +58,14 @@ const char* companion_suffix(const char* name, size_t length) {
 }
 
 int unlink_existing(const char* path) {
-    return posix_calls.unlink(path) == 0 || errno == ENOENT ? 0 : errno;
+    return host_file_calls.unlink(path) == 0 || errno == ENOENT ? 0 : errno;
 }
 
 int put_back_from_journal(const char* journal, const char* path) {
-    const int fd = posix_open_above_console(journal, O_RDONLY | O_NOCTTY, 0);
+    const int fd = file_open_above_console(journal, HOST_OPEN_READ, 0);
     if (fd < 0) return errno == ENOENT ? 0 : errno;
     const int error = dos_journal_replay(fd, path);
-    posix_calls.close(fd);
+    host_file_calls.close(fd);
     return error != 0 ? error : unlink_existing(journal);
 }
 
@@ -89,7 +88,7 @@ int put_back(const char* companion, bool* changed) {
     } else if (suffix == DOS_JOURNAL_SUFFIX) {
         error = put_back_from_journal(companion, path);
     } else {
-        error = posix_calls.rename(companion, path) == 0 || errno == ENOENT ? 0 : errno;
+        error = host_file_calls.rename(companion, path) == 0 || errno == ENOENT ? 0 : errno;
     }
     if (error == 0) *changed = true;
     return error;
@@ -122,8 +121,8 @@ int put_back_named(const char* path, bool* changed) {
     for (const char* suffix : suffixes) {
         char companion[DOS_COMPANION_PATH_SIZE];
         if (!dos_journal_companion(path, suffix, companion, sizeof companion)) continue;
-        struct stat info;
-        if (posix_calls.lstat(companion, &info) != 0) {
+        HostFileInfo info;
+        if (host_file_calls.lstat(companion, &info) != 0) {
             if (errno == ENOENT) continue;
             return errno;
         }
@@ -137,14 +136,14 @@ int put_back_named(const char* path, bool* changed) {
 int dos_journal_replay(int journal_fd, const char* path) {
     unsigned char header[DOS_JOURNAL_HEADER_SIZE];
     size_t got = 0;
-    if (const int error = posix_read_at(journal_fd, header, sizeof header, 0, &got)) return error;
+    if (const int error = file_read_at(journal_fd, header, sizeof header, 0, &got)) return error;
     int64_t length = 0;
     if (got < sizeof header || !dos_journal_get_header(header, &length)) return 0;
-    const int fd = posix_open_above_console(path, O_WRONLY | O_NOCTTY, 0);
+    const int fd = file_open_above_console(path, HOST_OPEN_WRITE, 0);
     if (fd < 0) return errno == ENOENT ? 0 : errno;
     int error = 0;
     for (int64_t at = DOS_JOURNAL_HEADER_SIZE; error == 0;) {
-        error = posix_read_at(journal_fd, dos_journal_buffer, DOS_JOURNAL_RECORD_HEADER_SIZE, at, &got);
+        error = file_read_at(journal_fd, dos_journal_buffer, DOS_JOURNAL_RECORD_HEADER_SIZE, at, &got);
         int64_t offset = 0;
         uint32_t bytes = 0;
         uint32_t check = 0;
@@ -152,17 +151,17 @@ int dos_journal_replay(int journal_fd, const char* path) {
             !dos_journal_get_record_header(&offset, &bytes, &check)) {
             break;
         }
-        error = posix_read_at(journal_fd, dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, bytes,
+        error = file_read_at(journal_fd, dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, bytes,
                               at + static_cast<int64_t>(DOS_JOURNAL_RECORD_HEADER_SIZE), &got);
         if (error != 0 || got < bytes || dos_journal_check(offset, bytes) != check) break;
         size_t done = 0;
-        error = posix_write_at(fd, dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, bytes, offset, &done);
+        error = file_write_at(fd, dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, bytes, offset, &done);
         if (error == 0 && done < bytes) error = ENOSPC;
         at += static_cast<int64_t>(DOS_JOURNAL_RECORD_HEADER_SIZE + bytes);
     }
-    if (error == 0 && posix_calls.ftruncate(fd, length) != 0) error = errno;
-    if (error == 0 && posix_calls.fsync(fd) != 0) error = errno;
-    posix_calls.close(fd);
+    if (error == 0 && host_file_calls.ftruncate(fd, length) != 0) error = errno;
+    if (error == 0 && host_file_calls.fsync(fd) != 0) error = errno;
+    host_file_calls.close(fd);
     return error;
 }
 
@@ -174,12 +173,12 @@ int dos_journal_recover(const DosHostPath& path) {
     if (was_swept(directory)) return 0;
 
     Sweep sweep = {directory, 0, false};
-    int error = posix_list_directory(directory, visit, &sweep);
+    int error = file_list_directory(directory, visit, &sweep);
     if (error == 0) error = sweep.error;
     const bool readable = error != EACCES && error != EPERM;
     if (!readable) error = put_back_named(path.text, &sweep.changed);
     if (sweep.changed) {
-        const int synced = posix_sync_parent(path.text);
+        const int synced = file_sync_parent(path.text);
         if (error == 0) error = synced;
     }
     // A missing directory is for the name look-up to report.

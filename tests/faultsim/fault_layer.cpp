@@ -26,11 +26,11 @@
 #include <unistd.h>
 
 #include "platform/host.h"
-#include "platform/posix/posix_calls.h"
+#include "platform/system/file_calls.h"
 
 namespace {
 
-PosixCalls real;
+HostFileCalls real;
 int (*real_read)() = nullptr;
 long calls = 0;
 long fault_at = 0;
@@ -68,12 +68,13 @@ void mark_written(int fd) {
     if (fd >= 0 && fd < TRACKED_FDS) written[fd] = true;
 }
 
-int fault_open(const char* path, int flags, mode_t mode) {
-    const int access = flags & O_ACCMODE;
+int fault_open(const char* path, int flags, uint32_t mode) {
+    const int access = flags & HOST_OPEN_READ_WRITE;
     char detail[128];
     std::snprintf(detail, sizeof detail, "%s%s%s %s",
-                  access == O_RDONLY ? "read" : access == O_WRONLY ? "write" : "rw",
-                  (flags & O_CREAT) != 0 ? " create" : "", (flags & O_DIRECTORY) != 0 ? " directory" : "",
+                  access == HOST_OPEN_READ ? "read" : access == HOST_OPEN_WRITE ? "write" : "rw",
+                  (flags & HOST_OPEN_CREATE) != 0 ? " create" : "",
+                  (flags & HOST_OPEN_DIRECTORY) != 0 ? " directory" : "",
                   last_part(path));
     if (strike("open", detail)) return -1;
     const int fd = real.open(path, flags, mode);
@@ -92,46 +93,44 @@ int fault_close(int fd) {
     }
     return real.close(fd);
 }
-ssize_t fault_pread(int fd, void* bytes, size_t count, off_t offset) {
+int64_t fault_pread(int fd, void* bytes, size_t count, int64_t offset) {
     return strike("pread", "") ? -1 : real.pread(fd, bytes, count, offset);
 }
-ssize_t fault_pwrite(int fd, const void* bytes, size_t count, off_t offset) {
+int64_t fault_pwrite(int fd, const void* bytes, size_t count, int64_t offset) {
     if (strike("pwrite", "")) return -1;
     mark_written(fd);
     return real.pwrite(fd, bytes, count, offset);
 }
-ssize_t fault_write(int fd, const void* bytes, size_t count) {
+int64_t fault_write(int fd, const void* bytes, size_t count) {
     if (strike("write", "")) return -1;
     mark_written(fd);
     return real.write(fd, bytes, count);
 }
-int fault_fstat(int fd, struct stat* info) { return strike("fstat", "") ? -1 : real.fstat(fd, info); }
-int fault_stat(const char* path, struct stat* info) {
+int fault_fstat(int fd, HostFileInfo* info) { return strike("fstat", "") ? -1 : real.fstat(fd, info); }
+int fault_stat(const char* path, HostFileInfo* info) {
     return strike("stat", last_part(path)) ? -1 : real.stat(path, info);
 }
-int fault_lstat(const char* path, struct stat* info) {
+int fault_lstat(const char* path, HostFileInfo* info) {
     return strike("lstat", last_part(path)) ? -1 : real.lstat(path, info);
 }
 int fault_fsync(int fd) { return strike("fsync", name_of(fd)) ? -1 : real.fsync(fd); }
-int fault_ftruncate(int fd, off_t length) {
+int fault_ftruncate(int fd, int64_t length) {
     if (strike("ftruncate", "")) return -1;
     mark_written(fd);
     return real.ftruncate(fd, length);
 }
-int fault_fchmod(int fd, mode_t mode) { return strike("fchmod", "") ? -1 : real.fchmod(fd, mode); }
+int fault_fchmod(int fd, uint32_t mode) { return strike("fchmod", "") ? -1 : real.fchmod(fd, mode); }
 int fault_unlink(const char* path) { return strike("unlink", last_part(path)) ? -1 : real.unlink(path); }
 int fault_rename(const char* from, const char* to) {
     return strike("rename", last_part(from)) ? -1 : real.rename(from, to);
 }
-ssize_t fault_getdents(int fd, void* buffer, size_t size) {
-    return strike("getdents", "") ? -1 : real.getdents(fd, buffer, size);
+int64_t fault_read_directory(int fd, char* names, size_t size) {
+    return strike("read_directory", "") ? -1 : real.read_directory(fd, names, size);
 }
-int fault_fallocate(int fd, int mode, off_t offset, off_t length) {
-    return strike("fallocate", name_of(fd)) ? -1 : real.fallocate(fd, mode, offset, length);
+int fault_reserve(int fd, int64_t offset, int64_t length) {
+    return strike("reserve", name_of(fd)) ? -1 : real.reserve(fd, offset, length);
 }
-int fault_getrlimit(int resource, struct rlimit* limit) {
-    return strike("getrlimit", "") ? -1 : real.getrlimit(resource, limit);
-}
+int64_t fault_file_size_limit() { return strike("file_size_limit", "") ? -1 : real.file_size_limit(); }
 int fault_dup_above(int fd, int lowest) {
     if (strike("dup_above", "")) return -1;
     const int moved = real.dup_above(fd, lowest);
@@ -158,12 +157,12 @@ __attribute__((constructor)) void install_fault_layer() {
     if (const char* trace = std::getenv("BREVANDOR_FAULT_TRACE")) {
         trace_fd = open(trace, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     }
-    real = posix_calls;
-    posix_calls = {fault_open,      fault_close,     fault_pread,     fault_pwrite,
-                   fault_write,     fault_fstat,     fault_stat,      fault_lstat,
-                   fault_fsync,     fault_ftruncate, fault_fchmod,    fault_unlink,
-                   fault_rename,    fault_getdents,  fault_dup_above, fault_fallocate,
-                   fault_getrlimit};
+    real = host_file_calls;
+    host_file_calls = {fault_open,      fault_close,     fault_pread,     fault_pwrite,
+                       fault_write,     fault_fstat,     fault_stat,      fault_lstat,
+                       fault_fsync,     fault_ftruncate, fault_fchmod,    fault_unlink,
+                       fault_rename,    fault_read_directory, fault_dup_above, fault_reserve,
+                       fault_file_size_limit, real.user, real.prepare};
     real_read = host().console_read;
     host().console_read = traced_read;
 }

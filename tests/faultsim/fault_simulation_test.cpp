@@ -301,9 +301,9 @@ std::vector<int> errors_of(const Call& call) {
     if (n == "stat" || n == "lstat" || n == "unlink" || n == "rename") return {EIO, EACCES};
     if (n == "fchmod") return {EIO, EPERM};
     if (n == "dup_above") return {EMFILE};
-    if (n == "fallocate") return {ENOSPC, EOPNOTSUPP, EIO};
-    if (n == "getrlimit") return {EINVAL};
-    return {EIO};  // close, pread, fstat, ftruncate, getdents
+    if (n == "reserve") return {ENOSPC, EOPNOTSUPP, EIO};
+    if (n == "file_size_limit") return {EINVAL};
+    return {EIO};  // close, pread, fstat, ftruncate, read_directory
 }
 
 struct Case {
@@ -366,7 +366,7 @@ size_t common_prefix(const std::string& a, const std::string& b) {
 // own files beside a data file, and a reservation of space that the host
 // would not make (the writes then go straight to the file).
 bool may_pass(const Call& call, int error) {
-    if (call.name == "fallocate" || call.name == "getrlimit") return true;
+    if (call.name == "reserve" || call.name == "file_size_limit") return true;
     if (call.name == "open") {
         if (error != EACCES) return false;
         return call.detail.rfind("rw ", 0) == 0 || call.detail.find(" directory ") != std::string::npos;

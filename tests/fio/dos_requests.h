@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/posix/posix_calls.h"
+#include "platform/system/file_calls.h"
 
 namespace dos {
 
@@ -32,10 +32,10 @@ void next_start_opens(const std::string& name);
 }  // namespace dos
 
 // Replaces entries of the host's file-call table for the life of the object.
-class PosixCallsScope {
+class FileCallsScope {
 public:
-    PosixCallsScope() = default;
-    ~PosixCallsScope() { posix_calls = posix_system_calls; }
-    PosixCallsScope(const PosixCallsScope&) = delete;
-    PosixCallsScope& operator=(const PosixCallsScope&) = delete;
+    FileCallsScope() = default;
+    ~FileCallsScope() { host_file_calls = host_system_file_calls; }
+    FileCallsScope(const FileCallsScope&) = delete;
+    FileCallsScope& operator=(const FileCallsScope&) = delete;
 };

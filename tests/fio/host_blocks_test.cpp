@@ -75,8 +75,8 @@ TEST_F(HostBlocksTest, AWriteShowsThroughEveryHandleOnTheFile) {
 TEST_F(HostBlocksTest, AFailedReadIsAReadFault) {
     write_host_file("F.DAT", pattern(100));
     const int handle = dos::open("F.DAT", 0);
-    PosixCallsScope restore;
-    posix_calls.pread = [](int, void*, size_t, off_t) -> ssize_t {
+    FileCallsScope restore;
+    host_file_calls.pread = [](int, void*, size_t, int64_t) -> int64_t {
         errno = EIO;
         return -1;
     };

@@ -63,28 +63,24 @@ int64_t disk_end = 0;
 int full_errno = ENOSPC;
 int64_t size_limit = -1;  // -1: none
 
-ssize_t disk_pwrite(int fd, const void* bytes, size_t count, off_t offset) {
+int64_t disk_pwrite(int fd, const void* bytes, size_t count, int64_t offset) {
     if (offset >= disk_end) {
         errno = full_errno;
         return -1;
     }
     if (static_cast<int64_t>(offset + count) > disk_end) count = static_cast<size_t>(disk_end - offset);
-    return posix_system_calls.pwrite(fd, bytes, count, offset);
+    return host_system_file_calls.pwrite(fd, bytes, count, offset);
 }
 
-int disk_fallocate(int fd, int mode, off_t offset, off_t length) {
+int disk_reserve(int fd, int64_t offset, int64_t length) {
     if (size_limit < 0 && offset + length > disk_end) {
         errno = ENOSPC;
         return -1;
     }
-    return posix_system_calls.fallocate(fd, mode, offset, length);
+    return host_system_file_calls.reserve(fd, offset, length);
 }
 
-int disk_getrlimit(int resource, struct rlimit* limit) {
-    if (resource != RLIMIT_FSIZE || size_limit < 0) return posix_system_calls.getrlimit(resource, limit);
-    limit->rlim_cur = limit->rlim_max = static_cast<rlim_t>(size_limit);
-    return 0;
-}
+int64_t disk_size_limit() { return size_limit < 0 ? host_system_file_calls.file_size_limit() : size_limit; }
 
 struct FullCase {
     const char* what;
@@ -111,13 +107,13 @@ class FullDiskTest : public FioTest, public ::testing::WithParamInterface<FullCa
 
 TEST_P(FullDiskTest, TheRequestThatMeetsItComesBackShort) {
     const FullCase& c = GetParam();
-    PosixCallsScope restore;
+    FileCallsScope restore;
     disk_end = c.end;
     full_errno = c.error;
     size_limit = c.limit ? c.end : -1;
-    posix_calls.pwrite = disk_pwrite;
-    posix_calls.fallocate = disk_fallocate;
-    posix_calls.getrlimit = disk_getrlimit;
+    host_file_calls.pwrite = disk_pwrite;
+    host_file_calls.reserve = disk_reserve;
+    host_file_calls.file_size_limit = disk_size_limit;
 
     const std::string bytes = pattern(c.written, 'a');
     const int handle = dos::create("FULL.DAT");
@@ -273,11 +269,11 @@ TEST_F(HostGatherTest, ReservedSpaceIsGivenBackAtTheClose) {
 int failing_fd = -1;
 bool torn = false;
 
-ssize_t failing_pwrite(int fd, const void* bytes, size_t count, off_t offset) {
-    if (fd != failing_fd) return posix_system_calls.pwrite(fd, bytes, count, offset);
+int64_t failing_pwrite(int fd, const void* bytes, size_t count, int64_t offset) {
+    if (fd != failing_fd) return host_system_file_calls.pwrite(fd, bytes, count, offset);
     if (!torn && count > 1) {
         torn = true;
-        return posix_system_calls.pwrite(fd, bytes, count / 2, offset);
+        return host_system_file_calls.pwrite(fd, bytes, count / 2, offset);
     }
     errno = EIO;
     return -1;
@@ -331,8 +327,8 @@ protected:
 TEST_P(DeferredFailureTest, IsReportedAndLeavesTheFileWhole) {
     const FailureCase& c = GetParam();
     const std::string old = pattern(20000, 'A');
-    PosixCallsScope restore;
-    posix_calls.pwrite = failing_pwrite;
+    FileCallsScope restore;
+    host_file_calls.pwrite = failing_pwrite;
     for (const bool existing : {true, false}) {
         SCOPED_TRACE(existing ? "an existing file" : "a new file");
         host_dos_close_all();
@@ -370,8 +366,8 @@ INSTANTIATE_TEST_SUITE_P(PutOutBy, DeferredFailureTest, ::testing::ValuesIn(kFai
 // file's failure, not the other's.
 TEST_F(HostGatherTest, AFailureBelongsToTheFileOfTheGatheredBytes) {
     write_host_file("A.DAT", pattern(9000, 'A'));
-    PosixCallsScope restore;
-    posix_calls.pwrite = failing_pwrite;
+    FileCallsScope restore;
+    host_file_calls.pwrite = failing_pwrite;
     const int a = dos::open("A.DAT", 2);
     const int b = dos::create("B.DAT");
     write_pieces(a, pattern(3 * PIECE, 'a'));

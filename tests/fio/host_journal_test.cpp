@@ -231,15 +231,15 @@ int failing_data_flush(int fd) {
         errno = EIO;
         return -1;
     }
-    return posix_system_calls.fsync(fd);
+    return host_system_file_calls.fsync(fd);
 }
 
 // A commit that fails is a write fault. At a close the change stays
 // undoable, for the report that follows; at a commit point the change stays
 // as the prompt shows it, and the file's next use fails.
 TEST_F(HostJournalTest, FailedCommits) {
-    PosixCallsScope restore;
-    posix_calls.fsync = failing_data_flush;
+    FileCallsScope restore;
+    host_file_calls.fsync = failing_data_flush;
     write_host_file("OLD.DAT", kSmall);
     int handle = dos::open("OLD.DAT");
     ASSERT_EQ(dos::write(handle, "new"), 3);

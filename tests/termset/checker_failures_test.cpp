@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/posix/posix_calls.h"
+#include "platform/system/file_calls.h"
 #include "scripted_host.h"
 #include "termset/config_sys.h"
 #include "termset/configuration_file.h"
@@ -99,13 +99,13 @@ int failing_backup_flush(int fd) {
         errno = EIO;
         return -1;
     }
-    return posix_system_calls.fsync(fd);
+    return host_system_file_calls.fsync(fd);
 }
 
 class BackupCommit : public ScriptedHost {
 protected:
     void TearDown() override {
-        posix_calls = posix_system_calls;
+        host_file_calls = host_system_file_calls;
         ScriptedHost::TearDown();
     }
 };
@@ -117,7 +117,7 @@ TEST_F(BackupCommit, AFailedFlushOfTheBackupStopsTheCheck) {
     write_file("CONFIG.SYS", kIncomplete);
     write_file("CONFIG.OLD", kOlderBackup);
     keys("k");
-    posix_calls.fsync = failing_backup_flush;
+    host_file_calls.fsync = failing_backup_flush;
 
     EXPECT_EQ(status_of(check_config_sys), 2);
     EXPECT_EQ(console(), kChecking + kAdding + report(11, "\\CONFIG.OLD"));

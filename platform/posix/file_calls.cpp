@@ -1,0 +1,142 @@
+// The table of file calls on a POSIX system (Linux): each entry is the
+// system call of its name, with the kit's flags and file information put
+// into the system's own once, here.
+#include "platform/system/file_calls.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct FlagPair {
+    int host;
+    int system;
+};
+
+constexpr FlagPair OPEN_FLAGS[] = {
+    {HOST_OPEN_CREATE, O_CREAT},      {HOST_OPEN_EXCLUSIVE, O_EXCL},
+    {HOST_OPEN_TRUNCATE, O_TRUNC},    {HOST_OPEN_APPEND, O_APPEND},
+    {HOST_OPEN_NO_WAIT, O_NONBLOCK},  {HOST_OPEN_DIRECTORY, O_DIRECTORY},
+};
+
+int system_flags(int flags) {
+    const int access = flags & HOST_OPEN_READ_WRITE;
+    int result = access == HOST_OPEN_READ_WRITE ? O_RDWR : access == HOST_OPEN_WRITE ? O_WRONLY : O_RDONLY;
+    for (const FlagPair& pair : OPEN_FLAGS) {
+        if ((flags & pair.host) != 0) result |= pair.system;
+    }
+    return result | O_CLOEXEC | O_NOCTTY;
+}
+
+HostFileType type_of(mode_t mode) {
+    if (S_ISREG(mode)) return HostFileType::REGULAR;
+    if (S_ISDIR(mode)) return HostFileType::DIRECTORY;
+    if (S_ISLNK(mode)) return HostFileType::LINK;
+    return HostFileType::OTHER;
+}
+
+int answer_info(int result, const struct stat& system, HostFileInfo* info) {
+    if (result != 0) return result;
+    *info = HostFileInfo{static_cast<uint64_t>(system.st_dev),
+                         static_cast<uint64_t>(system.st_ino),
+                         static_cast<int64_t>(system.st_size),
+                         type_of(system.st_mode),
+                         static_cast<uint32_t>(system.st_mode & 07777),
+                         static_cast<uint32_t>(system.st_uid),
+                         static_cast<uint32_t>(system.st_nlink)};
+    return 0;
+}
+
+int system_open(const char* path, int flags, uint32_t permissions) {
+    return ::open(path, system_flags(flags), static_cast<mode_t>(permissions));
+}
+int system_close(int fd) { return ::close(fd); }
+int64_t system_pread(int fd, void* bytes, size_t count, int64_t offset) {
+    return ::pread(fd, bytes, count, static_cast<off_t>(offset));
+}
+int64_t system_pwrite(int fd, const void* bytes, size_t count, int64_t offset) {
+    return ::pwrite(fd, bytes, count, static_cast<off_t>(offset));
+}
+int64_t system_write(int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); }
+int system_fstat(int fd, HostFileInfo* info) {
+    struct stat system;
+    return answer_info(::fstat(fd, &system), system, info);
+}
+int system_stat(const char* path, HostFileInfo* info) {
+    struct stat system;
+    return answer_info(::stat(path, &system), system, info);
+}
+int system_lstat(const char* path, HostFileInfo* info) {
+    struct stat system;
+    return answer_info(::lstat(path, &system), system, info);
+}
+int system_fsync(int fd) { return ::fsync(fd); }
+int system_ftruncate(int fd, int64_t length) { return ::ftruncate(fd, static_cast<off_t>(length)); }
+int system_fchmod(int fd, uint32_t permissions) { return ::fchmod(fd, static_cast<mode_t>(permissions)); }
+int system_unlink(const char* path) { return ::unlink(path); }
+int system_rename(const char* from, const char* to) { return ::rename(from, to); }
+
+// One linux_dirent64 record as getdents lays it out.
+struct DirectoryRecord {
+    uint64_t inode;
+    int64_t next;
+    uint16_t length;
+    uint8_t type;
+    char name[1];
+};
+
+// Each record holds its name and a NUL after a header, so the names of
+// records read into size bytes fit into size bytes.
+int64_t system_read_directory(int fd, char* names, size_t size) {
+    alignas(8) unsigned char records[4096];
+    const ssize_t got = ::getdents64(fd, records, size < sizeof records ? size : sizeof records);
+    if (got <= 0) return got;
+    size_t used = 0;
+    for (ssize_t at = 0; at < got;) {
+        DirectoryRecord record;
+        std::memcpy(&record, records + at, offsetof(DirectoryRecord, name));
+        if (record.length == 0) break;
+        const char* name = reinterpret_cast<const char*>(records + at + offsetof(DirectoryRecord, name));
+        const size_t length = strnlen(name, record.length - offsetof(DirectoryRecord, name));
+        std::memcpy(names + used, name, length);
+        names[used + length] = '\0';
+        used += length + 1;
+        at += record.length;
+    }
+    return static_cast<int64_t>(used);
+}
+
+int system_dup_above(int fd, int lowest) { return ::fcntl(fd, F_DUPFD_CLOEXEC, lowest); }
+int system_reserve(int fd, int64_t offset, int64_t length) {
+    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length));
+}
+int64_t system_file_size_limit() {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return -1;
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > static_cast<rlim_t>(INT64_MAX)) return INT64_MAX;
+    return static_cast<int64_t>(limit.rlim_cur);
+}
+uint32_t system_user() { return static_cast<uint32_t>(::geteuid()); }
+// A write past the file-size limit fails with EFBIG, which the services
+// report, instead of killing the process.
+void system_prepare() { std::signal(SIGXFSZ, SIG_IGN); }
+
+constexpr HostFileCalls system_table = {
+    system_open,     system_close,          system_pread,     system_pwrite,  system_write,
+    system_fstat,    system_stat,           system_lstat,     system_fsync,   system_ftruncate,
+    system_fchmod,   system_unlink,         system_rename,    system_read_directory,
+    system_dup_above, system_reserve,       system_file_size_limit, system_user, system_prepare,
+};
+
+}  // namespace
+
+constinit const HostFileCalls host_system_file_calls = system_table;
+constinit HostFileCalls host_file_calls = system_table;

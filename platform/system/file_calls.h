@@ -1,0 +1,84 @@
+// The file calls of the operating system, in one table.
+//
+// Every file system call that the drive and the journal make goes through
+// this table, so that a test can replace any of them: a disk that fails,
+// one that is full, a process that dies at a given call. The folder of each
+// operating system fills the table with its own calls (posix/file_calls.cpp)
+// and puts its errors into the one vocabulary of <cerrno> there, once: an
+// entry answers -1 (or a negative count) with errno set on failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// What a file is, as far as the drive cares.
+enum class HostFileType : uint8_t { REGULAR, DIRECTORY, LINK, OTHER };
+
+struct HostFileInfo {
+    // The file's identity: two names of one file give the same pair.
+    uint64_t device;
+    uint64_t inode;
+    int64_t size;
+    HostFileType type;
+    uint32_t permissions;  // the 07777 bits; without any of 0222 the file is read-only
+    uint32_t owner;        // the user the file belongs to
+    uint32_t links;        // its names
+};
+
+// How a file is opened. Every descriptor is private to the process and
+// never becomes its controlling terminal.
+enum : int {
+    HOST_OPEN_READ = 0x01,
+    HOST_OPEN_WRITE = 0x02,
+    HOST_OPEN_READ_WRITE = HOST_OPEN_READ | HOST_OPEN_WRITE,
+    HOST_OPEN_CREATE = 0x04,
+    HOST_OPEN_EXCLUSIVE = 0x08,  // with CREATE: only a file that did not exist
+    HOST_OPEN_TRUNCATE = 0x10,
+    HOST_OPEN_APPEND = 0x20,
+    HOST_OPEN_NO_WAIT = 0x40,    // a FIFO or a device does not hold up the open
+    HOST_OPEN_DIRECTORY = 0x80,  // a directory, for listing or flushing
+};
+
+struct HostFileCalls {
+    int (*open)(const char* path, int flags, uint32_t permissions);
+    int (*close)(int fd);
+    int64_t (*pread)(int fd, void* bytes, size_t count, int64_t offset);
+    int64_t (*pwrite)(int fd, const void* bytes, size_t count, int64_t offset);
+    // Appending writes, for the printer.
+    int64_t (*write)(int fd, const void* bytes, size_t count);
+    int (*fstat)(int fd, HostFileInfo* info);
+    int (*stat)(const char* path, HostFileInfo* info);
+    // Of the name itself: a link is not followed.
+    int (*lstat)(const char* path, HostFileInfo* info);
+    // The file's data and length on the device; of a directory, the names
+    // in it.
+    int (*fsync)(int fd);
+    int (*ftruncate)(int fd, int64_t length);
+    int (*fchmod)(int fd, uint32_t permissions);
+    int (*unlink)(const char* path);
+    // Replaces to, when it exists, in one step.
+    int (*rename)(const char* from, const char* to);
+    // Names of the open directory, each ended by a NUL, as many as size
+    // bytes hold; the bytes filled, 0 at the end.
+    int64_t (*read_directory)(int fd, char* names, size_t size);
+    // A second descriptor of the file, numbered lowest or above.
+    int (*dup_above)(int fd, int lowest);
+    // Allocates [offset, offset + length) for the file, its length kept, so
+    // that bytes written there cannot meet a full disk.
+    int (*reserve)(int fd, int64_t offset, int64_t length);
+    // The largest length this process may give a file, INT64_MAX for no
+    // limit; -1 with errno when it cannot be told.
+    int64_t (*file_size_limit)();
+    // The user the process runs as, to compare with HostFileInfo::owner.
+    uint32_t (*user)();
+    // Called before the first file request of a run.
+    void (*prepare)();
+};
+
+// The table in force.
+extern HostFileCalls host_file_calls;
+// The system's own calls, for putting the table back.
+extern const HostFileCalls host_system_file_calls;
+
+// The console's descriptors: a file never takes one of them.
+constexpr int HOST_CONSOLE_FDS = 3;
