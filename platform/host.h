@@ -31,9 +31,9 @@ struct HostOps {
     void (*dos_rollback)();
 };
 
-// The table in force. Tests may assign to it; host_posix() gives the real one.
+// The table in force. Tests may assign to it; host_system() gives the real one.
 HostOps& host();
-const HostOps& host_posix();
+const HostOps& host_system();
 
 // Console set-up done by program start-up: raw mode on a terminal and the
 // handlers that restore it on every way out.

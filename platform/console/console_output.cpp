@@ -1,10 +1,9 @@
 #include "platform/console/console_output.h"
 
-#include <cerrno>
-#include <csignal>
+#include <atomic>
 #include <cstddef>
-#include <poll.h>
-#include <unistd.h>
+
+#include "platform/system/console_device.h"
 
 namespace {
 
@@ -14,36 +13,12 @@ unsigned char buffer[OUTPUT_BUFFER_SIZE];
 size_t used = 0;
 ConsoleRendering rendering = CONSOLE_BYTES_AS_WRITTEN;
 // Whether the last byte handed to the terminal left its line open; read
-// by the hand-back, also in a signal handler.
-volatile sig_atomic_t line_open = 0;
+// by the hand-back, also in a signal handler (a lock-free atomic is safe
+// there).
+std::atomic<bool> line_open{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 const unsigned char END_OF_LINE[] = {'\r', '\n'};
-
-void wait_writable() {
-    struct pollfd watch = {STDOUT_FILENO, POLLOUT, 0};
-    while (poll(&watch, 1, -1) < 0 && errno == EINTR) {
-    }
-}
-
-// Everything or as much as the console takes: a console that is gone (hung
-// up, closed) loses the rest, as a screen that is switched off.
-void write_all(const unsigned char* bytes, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = write(STDOUT_FILENO, bytes + done, count - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // An output left non-blocking by whoever started us: wait
-            // until it takes more.
-            wait_writable();
-        } else {
-            break;
-        }
-    }
-}
 
 }  // namespace
 
@@ -51,8 +26,8 @@ void console_output_set_rendering(ConsoleRendering chosen) { rendering = chosen;
 
 void console_output_flush() {
     if (used == 0) return;
-    if (rendering != CONSOLE_BYTES_AS_WRITTEN) line_open = buffer[used - 1] != '\n';
-    write_all(buffer, used);
+    if (rendering != CONSOLE_BYTES_AS_WRITTEN) line_open.store(buffer[used - 1] != '\n', std::memory_order_relaxed);
+    console_device_write(buffer, used);
     used = 0;
 }
 
@@ -64,9 +39,6 @@ void console_output_put(unsigned char byte) {
 }
 
 void console_output_hand_back() {
-    if (!line_open) return;
-    line_open = 0;
-    const int saved_errno = errno;
-    write_all(END_OF_LINE, sizeof END_OF_LINE);
-    errno = saved_errno;
+    if (!line_open.exchange(false, std::memory_order_relaxed)) return;
+    console_device_write(END_OF_LINE, sizeof END_OF_LINE);
 }

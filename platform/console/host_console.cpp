@@ -1,22 +1,20 @@
-// The POSIX console. On a terminal the keys pass through the PC key
-// translation; from a pipe or a file every byte is a key as it stands.
+// The console. On a terminal the keys pass through the PC key translation;
+// from a pipe or a file every byte is a key as it stands.
 #include "platform/console/host_console.h"
 
-#include <csignal>
 #include <cstdlib>
-#include <unistd.h>
 
-#include "platform/posix/console_input.h"
 #include "platform/console/console_locale.h"
 #include "platform/console/console_output.h"
-#include "platform/posix/console_signals.h"
-#include "platform/host.h"
-#include "platform/drive/host_dos.h"
+#include "platform/keys/escape_delay.h"
 #include "platform/keys/key_translator.h"
 #include "platform/keys/terminal_keys.h"
-#include "platform/posix/terminal_mode.h"
+#include "platform/system/console_device.h"
 
 namespace {
+
+static_assert(CONSOLE_BYTE_END == KEY_BYTE_END && CONSOLE_BYTE_NONE == KEY_BYTE_NONE,
+              "the device's bytes go to the translator as they are");
 
 bool translating = false;
 KeyTranslator translator;
@@ -25,7 +23,7 @@ KeyTable terminal_keys;
 void restore_at_exit() {
     console_output_flush();
     console_output_hand_back();
-    terminal_raw_disable();
+    console_device_restore();
 }
 
 bool terminal_keys_looked_up = false;
@@ -46,7 +44,7 @@ void load_terminal_keys() {
 bool may_begin_key_string(int byte) { return (byte < 0x20 && byte != '\r') || byte >= 0x7F; }
 
 int read_key_byte(void*, int timeout_ms) {
-    const int byte = console_input_byte(timeout_ms);
+    const int byte = console_device_read(timeout_ms);
     if (!terminal_keys_looked_up && byte >= 0 && may_begin_key_string(byte)) load_terminal_keys();
     return byte;
 }
@@ -60,39 +58,31 @@ void host_console_start() {
     if (started) return;
     started = true;
     std::atexit(restore_at_exit);
-    // A console that went away (a reader of our output that quit) takes no
-    // more bytes, as a switched-off screen; it does not end the program, so
-    // the exit status stays the program's own.
-    std::signal(SIGPIPE, SIG_IGN);
-    if (isatty(STDOUT_FILENO)) {
+    console_device_start();
+    if (console_device_output_is_terminal()) {
         console_output_set_rendering(console_locale_is_utf8() ? CONSOLE_GLYPHS_UTF8
                                                                : CONSOLE_GLYPHS_ASCII);
     }
-    // Asking for the terminal's settings also tells whether there is one.
-    if (!terminal_settings_save()) return;
-    // The handlers come first: a signal that arrives just after the switch
-    // must already find the way back to the original settings.
-    console_signals_install();
-    if (!terminal_raw_enable()) return;
-    key_translator_init(translator, terminal_erase_char());
-    key_translator_set_gap(translator, console_escape_delay_ms());
+    if (!console_device_start_terminal(console_output_hand_back)) return;
+    key_translator_init(translator, console_device_erase_char());
+    key_translator_set_gap(translator, escape_delay_ms());
     translating = true;
 }
 
 void host_console_write(unsigned char byte) { console_output_put(byte); }
 
+void host_console_flush() { console_output_flush(); }
+
 int host_console_read() {
     // Whatever the program said is on the screen while it waits.
     console_output_flush();
     const int key = translating ? key_translator_next(translator, key_bytes)
-                                : console_input_byte(-1);
-    return key == KEY_BYTE_END ? HOST_END_OF_INPUT : key;
+                                : console_device_read(-1);
+    return key == KEY_BYTE_END ? HOST_CONSOLE_END : key;
 }
 
-void host_terminate(int status) {
-    console_output_flush();
-    host_dos_close_all();
+void host_console_end(int status) {
     console_output_hand_back();
-    terminal_raw_disable();
-    _exit(status & 0xFF);
+    console_device_restore();
+    console_device_exit(status);
 }

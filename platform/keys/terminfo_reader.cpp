@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
+
+#include "platform/system/file_calls.h"
 
 namespace {
 
@@ -140,14 +140,14 @@ Found try_directory(const char* dir, size_t dir_length, const char* name,
         if (!path.fits) continue;
         int fd;
         do {
-            fd = open(path.text, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+            fd = host_file_calls.open(path.text, HOST_OPEN_READ | HOST_OPEN_NO_WAIT, 0);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) continue;
-        ssize_t n;
+        int64_t n;
         do {
-            n = read(fd, buffer, capacity);
+            n = host_file_calls.pread(fd, buffer, capacity, 0);
         } while (n < 0 && errno == EINTR);
-        close(fd);
+        host_file_calls.close(fd);
         // A buffer filled to the last byte may not hold it all.
         if (n <= 0 || static_cast<size_t>(n) >= capacity) return Found::unreadable;
         size = n;

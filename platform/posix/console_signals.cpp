@@ -2,7 +2,6 @@
 
 #include <csignal>
 
-#include "platform/console/console_output.h"
 #include "platform/posix/terminal_mode.h"
 
 namespace {
@@ -37,6 +36,9 @@ void use_handler_stack() {
 
 // The signal whose handler is being put in place, while it is not yet
 // known whether our starter had it ignored, and whether one came meanwhile.
+// What the console writes before the terminal is put back.
+void (*hand_back)() = nullptr;
+
 volatile sig_atomic_t signal_being_caught = 0;
 volatile sig_atomic_t came_while_caught = 0;
 
@@ -64,7 +66,7 @@ bool defer_while_caught(int signal_number, const siginfo_t* info) {
 void on_signal(int signal_number, siginfo_t* info, void*) {
     if (is_terminal_hang_up(signal_number, info)) return;
     if (defer_while_caught(signal_number, info)) return;
-    console_output_hand_back();
+    if (hand_back != nullptr) hand_back();
     terminal_raw_disable();
     // Raised again with the default action, so that the parent sees the
     // program die of it.
@@ -128,7 +130,8 @@ void catch_unless_ignored(int signal_number, const struct sigaction& action) {
 
 }  // namespace
 
-void console_signals_install() {
+void console_signals_install(void (*before_restore)()) {
+    hand_back = before_restore;
     use_handler_stack();
     struct sigaction action = {};
     action.sa_sigaction = on_signal;

@@ -12,4 +12,6 @@
 // kill: it is ignored, and the next read reports the end of input.
 #pragma once
 
-void console_signals_install();
+// before_restore (may be null) runs in the handler before the terminal is
+// put back.
+void console_signals_install(void (*before_restore)());

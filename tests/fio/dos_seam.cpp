@@ -51,7 +51,7 @@ int DosSeam::handle(DosRequest& request) {
     const bool names_a_file = function == DOS_CREATE || function == DOS_OPEN || function == DOS_DELETE;
     if (names_a_file && request.data != nullptr) name = static_cast<const char*>(request.data);
     const auto it = replies_.find(function);
-    const int result = it != replies_.end() ? it->second(request) : host_posix().dos_call(request);
+    const int result = it != replies_.end() ? it->second(request) : host_system().dos_call(request);
     calls.push_back({issued, request, result, name});
     return result;
 }

@@ -36,7 +36,7 @@ TEST(StackOverflow, RestoresTheTerminalAndDiesOfTheSignal) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         dup2(slave, STDIN_FILENO);
-        console_signals_install();
+        console_signals_install(nullptr);
         if (!terminal_raw_enable()) _exit(100);
         sink = static_cast<unsigned char>(recurse(0));
         _exit(101);

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix/console_input.h"
+#include "platform/keys/escape_delay.h"
 #include "platform/keys/terminal_keys.h"
 
 namespace {

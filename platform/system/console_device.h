@@ -1,0 +1,44 @@
+// The console as the operating system gives it: standard input and output,
+// and the terminal behind them when there is one. The folder of each
+// operating system implements these (posix/console_device.cpp); the
+// console's logic (console/) is written against them alone.
+#pragma once
+
+#include <cstddef>
+
+// What console_device_read answers besides a byte 0-255.
+constexpr int CONSOLE_BYTE_END = -1;   // the end of input: no byte will ever come again
+constexpr int CONSOLE_BYTE_NONE = -2;  // no byte came within the wait
+
+// The next byte, CONSOLE_BYTE_END, or CONSOLE_BYTE_NONE when timeout_ms is
+// not negative and no byte came within it. Once input has ended, every later
+// read reports the end at once.
+int console_device_read(int timeout_ms);
+
+// Writes the bytes to standard output: everything, or as much as the
+// console takes (a console that is gone loses the rest, as a screen that is
+// switched off). Safe in a signal handler.
+void console_device_write(const unsigned char* bytes, size_t count);
+
+// Whether standard output is a terminal, which shows glyphs.
+bool console_device_output_is_terminal();
+
+// Once, at the start: a reader of the output that goes away neither ends
+// the program nor changes its exit status.
+void console_device_start();
+
+// When standard input is a terminal: saves its settings, installs the
+// handlers that put them back on every way out (they call hand_back first,
+// which may write to the console), and switches it to raw mode. True when
+// the terminal is raw.
+bool console_device_start_terminal(void (*hand_back)());
+
+// The terminal's erase character before the switch, or -1.
+int console_device_erase_char();
+
+// Puts the terminal's settings back, once. Safe in a signal handler.
+void console_device_restore();
+
+// Ends the process with the low 8 bits of status, at once: no handler, no
+// buffer of the C library.
+[[noreturn]] void console_device_exit(int status);
