@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/journal/dos_journal.h"
 #include "platform/system/file_calls.h"
 #include "platform/system/file_steps.h"
 
@@ -102,8 +103,6 @@ bool dos_gather_holds(uint64_t device, uint64_t inode) {
     return run.handle != nullptr && same_file(*run.handle, device, inode);
 }
 
-int dos_gather_run_file() { return run.handle != nullptr ? run.handle->file : -1; }
-
 int dos_gather_put_out() {
     if (run.handle == nullptr) return 0;
     const DosHandle& handle = *run.handle;
@@ -116,7 +115,12 @@ int dos_gather_put_out() {
         DosHandle* other = dos_handle_in_slot(i);
         if (other != nullptr && same_file(*other, handle.device, handle.inode)) other->write_fault = true;
     }
+    dos_journal_mark_failed(handle.file);
     return error;
+}
+
+int dos_gather_put_out_file(uint64_t device, uint64_t inode) {
+    return dos_gather_holds(device, inode) ? dos_gather_put_out() : 0;
 }
 
 void dos_gather_drop(uint64_t device, uint64_t inode) {

@@ -34,13 +34,12 @@ int dos_gather_write(DosHandle& handle, const void* bytes, uint16_t count, bool*
 
 // True when the run holds bytes of the file with this identity.
 bool dos_gather_holds(uint64_t device, uint64_t inode);
-// The journal's entry for the run's file, or -1 (no run, or a file the
-// journal no longer follows).
-int dos_gather_run_file();
 // Writes the run to its file. 0, or the errno of the failed write: the run
 // is gone either way, and on failure every handle on the file is marked with
-// a write fault.
+// a write fault and the journal's entry of the file as failed.
 int dos_gather_put_out();
+// dos_gather_put_out when the run holds bytes of the file with this identity.
+int dos_gather_put_out_file(uint64_t device, uint64_t inode);
 // Forgets the run when it is on the file: what it holds is being undone.
 void dos_gather_drop(uint64_t device, uint64_t inode);
 

@@ -8,7 +8,7 @@
 
 #include "platform/system/file_calls.h"
 
-constexpr int DOS_HOST_PATH_SIZE = 1024;
+constexpr int DOS_HOST_PATH_SIZE = HOST_PATH_SIZE;
 
 struct DosHostPath {
     char text[DOS_HOST_PATH_SIZE];

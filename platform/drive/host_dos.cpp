@@ -45,7 +45,7 @@ void host_dos_rollback() { dos_journal_rollback_all(); }
 void host_dos_close_all() {
     // Gathered bytes go in and reserved space is given back before the files
     // are committed; a file where either fails is undone.
-    (void)dos_journal_put_out_any();
+    (void)dos_gather_put_out();
     for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
         DosHandle* handle = dos_handle_in_slot(i);
         if (handle != nullptr && dos_gather_give_back(*handle) != 0) dos_journal_mark_failed(handle->file);

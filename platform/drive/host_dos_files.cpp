@@ -33,7 +33,7 @@ struct NamedFile {
 uint8_t look_up(const DosRequest& request, NamedFile& file, uint8_t reserved_error) {
     if (const uint8_t error = dos_resolve_directory(request_name(request), file.path)) return error;
     if (dos_journal_reserved_name(file.path.text + file.path.last)) return reserved_error;
-    if (const int error = dos_journal_recover(file.path)) {
+    if (const int error = dos_journal_recover(file.path.text, file.path.last > 0 ? file.path.last - 1u : 0u)) {
         return dos_error_from_errno(error, DosActivity::NAME);
     }
     if (const uint8_t error = dos_match_last_part(file.path, file.entry)) return error;
@@ -100,7 +100,7 @@ int dos_service_create(DosRequest& request) {
             return dos_fail(request, DOS_ACCESS_DENIED);
         }
         // Bytes gathered for the file go in first, in case the create fails.
-        if (dos_journal_put_out(named.target.device, named.target.inode) != 0) {
+        if (dos_gather_put_out_file(named.target.device, named.target.inode) != 0) {
             return dos_fail(request, DOS_WRITE_FAULT);
         }
         error = dos_journal_create_over(named.path.text, named.entry.info, named.target, &fd, &file);
@@ -171,7 +171,7 @@ int dos_service_close(DosRequest& request) {
     // space reserved past its end is given back first.
     int error = handle->write_fault ? EIO : 0;
     if (handle->written && error == 0) {
-        error = dos_journal_put_out(handle->device, handle->inode);
+        error = dos_gather_put_out_file(handle->device, handle->inode);
         if (error == 0) {
             error = dos_gather_give_back(*handle);
             if (error != 0) dos_journal_mark_failed(handle->file);
@@ -197,7 +197,7 @@ int dos_service_delete(DosRequest& request) {
     }
     // Handles still open on the file read what was gathered for it; one that
     // cannot be put out is their write fault.
-    (void)dos_journal_put_out(named.target.device, named.target.inode);
+    (void)dos_gather_put_out_file(named.target.device, named.target.inode);
     // Deleting is not undone: the name goes at once, and with it whatever
     // would undo the file's uncommitted changes.
     if (host_file_calls.unlink(named.path.text) != 0) return dos_fail_errno(request, errno, DosActivity::NAME);

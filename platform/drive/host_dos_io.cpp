@@ -43,7 +43,7 @@ int set_length_here(DosRequest& request, DosHandle& handle) {
     }
     if (const uint8_t refused = refusal(handle)) return dos_fail(request, refused);
     // What was gathered before the cut goes in first.
-    if (dos_journal_put_out(handle.device, handle.inode) != 0) return dos_fail(request, DOS_WRITE_FAULT);
+    if (dos_gather_put_out_file(handle.device, handle.inode) != 0) return dos_fail(request, DOS_WRITE_FAULT);
     const int error = before_change(handle, handle.position, INT64_MAX);
     // A journal that does not fit leaves the length as it was, as a full disk does.
     if (error != 0 && !dos_disk_full(error)) return dos_fail_errno(request, error, DosActivity::WRITE);
@@ -66,7 +66,7 @@ int set_length_here(DosRequest& request, DosHandle& handle) {
 uint8_t put_out_before(const DosHandle& handle, uint16_t count) {
     if (dos_gather_continues(handle, count)) return 0;
     const bool own = dos_gather_holds(handle.device, handle.inode);
-    return dos_journal_put_out_any() != 0 && own ? DOS_WRITE_FAULT : 0;
+    return dos_gather_put_out() != 0 && own ? DOS_WRITE_FAULT : 0;
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ int dos_service_read(DosRequest& request) {
     if (handle->write_fault) return dos_fail(request, DOS_WRITE_FAULT);
     if (!handle->readable) return dos_fail(request, DOS_ACCESS_DENIED);
     // A read sees every byte written, through whichever handle.
-    if (dos_journal_put_out(handle->device, handle->inode) != 0) return dos_fail(request, DOS_WRITE_FAULT);
+    if (dos_gather_put_out_file(handle->device, handle->inode) != 0) return dos_fail(request, DOS_WRITE_FAULT);
     uint16_t done = 0;
     const int error = dos_block_read(*handle, static_cast<unsigned char*>(request.data), request.cx, &done);
     if (error != 0) return dos_fail_errno(request, error, DosActivity::READ);
@@ -138,7 +138,7 @@ int dos_service_seek(DosRequest& request) {
         base = handle->position;
     } else if (origin == 2) {
         // The end lies past whatever was gathered.
-        if (dos_journal_put_out(handle->device, handle->inode) != 0) return dos_fail(request, DOS_WRITE_FAULT);
+        if (dos_gather_put_out_file(handle->device, handle->inode) != 0) return dos_fail(request, DOS_WRITE_FAULT);
         HostFileInfo info;
         if (host_file_calls.fstat(handle->fd, &info) != 0) {
             return dos_fail_errno(request, errno, DosActivity::OTHER);

@@ -3,9 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/drive/dos_blocks.h"
-#include "platform/drive/dos_gather.h"
-#include "platform/drive/dos_handles.h"
 #include "platform/journal/dos_journal_files.h"
 #include "platform/journal/dos_journal_format.h"
 #include "platform/system/file_calls.h"
@@ -24,23 +21,10 @@ constexpr int64_t SAVE_ALIGNMENT = 4096;
 int64_t smaller(int64_t a, int64_t b) { return a < b ? a : b; }
 int64_t larger(int64_t a, int64_t b) { return a > b ? a : b; }
 
-// The descriptor of an open handle on the file, or -1.
-int fd_of(int file) {
-    for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
-        const DosHandle* handle = dos_handle_in_slot(i);
-        if (handle != nullptr && handle->file == file) return handle->fd;
-    }
-    return -1;
-}
-
 // The handles on the file no longer reach it (it was removed or set aside
-// under them, or is left to the next start): their further writes are not
-// journalled.
+// under them, or is left to the next start).
 void let_go_of_handles(int file) {
-    for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
-        DosHandle* handle = dos_handle_in_slot(i);
-        if (handle != nullptr && handle->file == file) handle->file = -1;
-    }
+    dos_journal_caches.let_go(file);
     dos_journal_files[file].handles = 0;
 }
 
@@ -177,12 +161,12 @@ void dos_journal_rollback(int file) {
     if (file < 0) return;
     DosJournalFile& f = dos_journal_files[file];
     // What was gathered for the file is undone with the rest.
-    dos_gather_drop(f.device, f.inode);
+    dos_journal_caches.drop_gathered(f.device, f.inode);
     if (f.undo == DosUndo::NOTHING) {
         f.failed = false;
         return;
     }
-    dos_blocks_forget_file(f.device, f.inode);
+    dos_journal_caches.forget_held(f.device, f.inode);
     char companion[DOS_COMPANION_PATH_SIZE];
     int error = dos_journal_companion(f.path, dos_undo_suffix(f.undo), companion, sizeof companion)
                     ? 0
@@ -208,7 +192,6 @@ void dos_journal_rollback(int file) {
     // A file removed or put back from aside is another file now; one that
     // could not be put back is left to the next start.
     if (error != 0 || f.undo != DosUndo::RESTORE_BYTES) let_go_of_handles(file);
-    dos_gather_forget_reserved(f.device, f.inode);
     clear_change(f);
     dos_journal_release_if_idle(file);
 }
@@ -326,24 +309,13 @@ void dos_journal_mark_failed(int file) {
     if (file >= 0) dos_journal_files[file].failed = true;
 }
 
-int dos_journal_put_out_any() {
-    const int file = dos_gather_run_file();
-    const int error = dos_gather_put_out();
-    if (error != 0) dos_journal_mark_failed(file);
-    return error;
-}
-
-int dos_journal_put_out(uint64_t device, uint64_t inode) {
-    return dos_gather_holds(device, inode) ? dos_journal_put_out_any() : 0;
-}
-
 namespace {
 
 // Makes the file's change permanent: its data on the device, then what
 // would undo it removed and that flushed. 0 or errno.
 int make_permanent(int file) {
     DosJournalFile& f = dos_journal_files[file];
-    int fd = fd_of(file);
+    int fd = dos_journal_caches.descriptor_of(file);
     const bool own_fd = fd < 0;
     if (own_fd) fd = file_open_above_console(f.path, HOST_OPEN_READ, 0);
     int error = fd < 0 ? errno : 0;
@@ -371,7 +343,7 @@ int dos_journal_commit(int file) {
     DosJournalFile& f = dos_journal_files[file];
     if (f.failed) return EIO;
     // Gathered bytes are in the file before it is flushed.
-    if (const int error = dos_journal_put_out(f.device, f.inode)) return error;
+    if (const int error = dos_journal_caches.put_out(f.device, f.inode)) return error;
     if (f.undo == DosUndo::NOTHING) return 0;
     const int error = make_permanent(file);
     if (error != 0) {
@@ -388,7 +360,7 @@ void dos_journal_commit_all() {
     for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
         DosJournalFile& f = dos_journal_files[i];
         if (!f.used || f.failed || f.undo == DosUndo::NOTHING) continue;
-        if (dos_journal_put_out(f.device, f.inode) != 0) {
+        if (dos_journal_caches.put_out(f.device, f.inode) != 0) {
             // Part of the change may be missing from the file: it is put back
             // as committed rather than left torn, and its next use reports
             // the failure.

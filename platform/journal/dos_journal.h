@@ -11,7 +11,9 @@
 
 #include <cstdint>
 
-#include "platform/drive/dos_names.h"
+#include <cstddef>
+
+#include "platform/system/file_calls.h"
 
 // The entry of a file opened for writing, found by its identity or made for
 // it, held for one more handle. The entry, or -1 when the table is full.
@@ -44,11 +46,27 @@ bool dos_journal_failed(int file);
 // answered (gathered bytes) or its close could not finish.
 void dos_journal_mark_failed(int file);
 
-// Puts out the bytes gathered for the file with this identity, or (any)
-// whatever their file. 0, or errno: the file is then marked failed and every
-// handle on it has a write fault.
-int dos_journal_put_out(uint64_t device, uint64_t inode);
-int dos_journal_put_out_any();
+
+// What the drive keeps of a file beside the file itself, which undoing or
+// committing a change must see to. The drive fills the table in
+// (drive/journal_caches.cpp); the journal reaches the drive through it
+// alone.
+struct DosJournalCaches {
+    // Puts out the bytes gathered for the file. 0, or errno: the file is then
+    // marked failed.
+    int (*put_out)(uint64_t device, uint64_t inode);
+    // Forgets the bytes gathered for the file: what they change is undone.
+    void (*drop_gathered)(uint64_t device, uint64_t inode);
+    // Forgets what the drive has read of the file and reserved for it: the
+    // file was put back, cut or replaced.
+    void (*forget_held)(uint64_t device, uint64_t inode);
+    // A descriptor of an open handle on the journal's entry, or -1.
+    int (*descriptor_of)(int file);
+    // The handles on the entry no longer reach its file: their further
+    // writes are not journalled.
+    void (*let_go)(int file);
+};
+extern const DosJournalCaches dos_journal_caches;
 
 // Commits the file: its data, and the directory where its name appeared, on
 // the device, then what would undo the change removed. 0 or errno; a failure
@@ -69,5 +87,6 @@ void dos_journal_rollback_all();
 void dos_journal_end();
 
 // Puts back, once per run and directory, every data file of path's directory
-// that a killed run left changed, before the name is looked up. 0 or errno.
-int dos_journal_recover(const DosHostPath& path);
+// (its first directory_length bytes) that a killed run left changed, before
+// the name is looked up. 0 or errno.
+int dos_journal_recover(const char* path, size_t directory_length);

@@ -3,7 +3,6 @@
 // whole as NAME+original, or with its bytes journalled.
 #include <cerrno>
 
-#include "platform/drive/dos_blocks.h"
 #include "platform/journal/dos_journal.h"
 #include "platform/journal/dos_journal_files.h"
 #include "platform/journal/dos_journal_format.h"
@@ -95,7 +94,7 @@ int dos_journal_create_over(const char* path, const HostFileInfo& entry, const H
             if (f.used && f.device == target.device && f.inode == target.inode) file = i;
         }
     }
-    dos_blocks_forget_file(target.device, target.inode);
+    dos_journal_caches.forget_held(target.device, target.inode);
 
     // Made or set aside since the last commit point: undone whole anyway.
     if (file >= 0 && (dos_journal_files[file].undo == DosUndo::REMOVE ||

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/drive/dos_names.h"
+#include "platform/system/file_calls.h"
 
 // How a file's change since the last commit point is undone.
 enum class DosUndo : uint8_t {
@@ -23,7 +23,7 @@ struct DosSavedRange {
 constexpr int DOS_JOURNAL_FILE_COUNT = 40;
 constexpr int DOS_JOURNAL_RANGE_COUNT = 64;
 // A host path with a companion suffix.
-constexpr int DOS_COMPANION_PATH_SIZE = DOS_HOST_PATH_SIZE + 16;
+constexpr int DOS_COMPANION_PATH_SIZE = HOST_PATH_SIZE + 16;
 
 struct DosJournalFile {
     bool used = false;
@@ -39,7 +39,7 @@ struct DosJournalFile {
     int64_t journal_end = 0;         // where the next record goes
     int saved_count = 0;             // ranges of committed bytes in the journal, sorted
     DosSavedRange saved[DOS_JOURNAL_RANGE_COUNT] = {};
-    char path[DOS_HOST_PATH_SIZE] = {};
+    char path[HOST_PATH_SIZE] = {};
 };
 
 extern DosJournalFile dos_journal_files[DOS_JOURNAL_FILE_COUNT];

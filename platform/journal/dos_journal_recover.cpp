@@ -15,7 +15,7 @@ constexpr int SWEPT_DIRECTORY_COUNT = 8;
 
 struct SweptDirectory {
     bool used;
-    char text[DOS_HOST_PATH_SIZE];
+    char text[HOST_PATH_SIZE];
 };
 
 SweptDirectory swept[SWEPT_DIRECTORY_COUNT];
@@ -165,10 +165,10 @@ int dos_journal_replay(int journal_fd, const char* path) {
     return error;
 }
 
-int dos_journal_recover(const DosHostPath& path) {
-    char directory[DOS_HOST_PATH_SIZE];
-    const size_t length = path.last > 0 ? path.last - 1u : 0u;
-    std::memcpy(directory, path.text, length);
+int dos_journal_recover(const char* path, size_t directory_length) {
+    char directory[HOST_PATH_SIZE];
+    const size_t length = directory_length < sizeof directory ? directory_length : sizeof directory - 1;
+    std::memcpy(directory, path, length);
     directory[length] = '\0';
     if (was_swept(directory)) return 0;
 
@@ -176,9 +176,9 @@ int dos_journal_recover(const DosHostPath& path) {
     int error = file_list_directory(directory, visit, &sweep);
     if (error == 0) error = sweep.error;
     const bool readable = error != EACCES && error != EPERM;
-    if (!readable) error = put_back_named(path.text, &sweep.changed);
+    if (!readable) error = put_back_named(path, &sweep.changed);
     if (sweep.changed) {
-        const int synced = file_sync_parent(path.text);
+        const int synced = file_sync_parent(path);
         if (error == 0) error = synced;
     }
     // A missing directory is for the name look-up to report.

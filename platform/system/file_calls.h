@@ -80,5 +80,8 @@ extern HostFileCalls host_file_calls;
 // The system's own calls, for putting the table back.
 extern const HostFileCalls host_system_file_calls;
 
+// Room for a host path and its NUL.
+constexpr int HOST_PATH_SIZE = 1024;
+
 // The console's descriptors: a file never takes one of them.
 constexpr int HOST_CONSOLE_FDS = 3;
