@@ -13,31 +13,31 @@ namespace {
 // block until a write drops it.
 int load_block(DosHandle& handle) {
     const int64_t start = handle.position - handle.position % DOS_BLOCK_SIZE;
-    handle.block_valid = false;
+    handle.block.valid = false;
     int64_t got;
     do {
-        got = host_file_calls.pread(handle.fd, handle.block, DOS_BLOCK_SIZE, start);
+        got = host_file_calls.pread(handle.fd, handle.block.bytes, DOS_BLOCK_SIZE, start);
     } while (got < 0 && errno == EINTR);
     if (got < 0) return errno;
-    handle.block_valid = true;
-    handle.block_start = start;
-    handle.block_count = static_cast<uint16_t>(got);
+    handle.block.valid = true;
+    handle.block.start = start;
+    handle.block.count = static_cast<uint16_t>(got);
     return 0;
 }
 
 // The bytes the block holds at the position, or 0.
 int64_t held_at_position(const DosHandle& handle) {
-    if (!handle.block_valid || handle.position < handle.block_start) return 0;
-    const int64_t into = handle.position - handle.block_start;
-    return into < handle.block_count ? handle.block_count - into : 0;
+    if (!handle.block.valid || handle.position < handle.block.start) return 0;
+    const int64_t into = handle.position - handle.block.start;
+    return into < handle.block.count ? handle.block.count - into : 0;
 }
 
 // True when the block tells that the file ends before the position: it was
 // read short, and the position lies in its span past its bytes.
 bool ended_before_position(const DosHandle& handle) {
-    if (!handle.block_valid || handle.block_count == DOS_BLOCK_SIZE) return false;
-    const int64_t into = handle.position - handle.block_start;
-    return into >= handle.block_count && into < DOS_BLOCK_SIZE;
+    if (!handle.block.valid || handle.block.count == DOS_BLOCK_SIZE) return false;
+    const int64_t into = handle.position - handle.block.start;
+    return into >= handle.block.count && into < DOS_BLOCK_SIZE;
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ int dos_block_read(DosHandle& handle, unsigned char* bytes, uint16_t count, uint
         const int64_t held = held_at_position(handle);
         if (held > 0) {
             const uint16_t n = held < wanted ? static_cast<uint16_t>(held) : wanted;
-            std::memcpy(bytes + *done, handle.block + (handle.position - handle.block_start), n);
+            std::memcpy(bytes + *done, handle.block.bytes + (handle.position - handle.block.start), n);
             handle.position += n;
             *done = static_cast<uint16_t>(*done + n);
             loaded = false;
@@ -75,10 +75,10 @@ int dos_block_read(DosHandle& handle, unsigned char* bytes, uint16_t count, uint
 void dos_blocks_forget(uint64_t device, uint64_t inode, int64_t from, int64_t to) {
     for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
         DosHandle* handle = dos_handle_in_slot(i);
-        if (handle == nullptr || !handle->block_valid) continue;
+        if (handle == nullptr || !handle->block.valid) continue;
         if (handle->device != device || handle->inode != inode) continue;
-        const int64_t block_end = handle->block_start + DOS_BLOCK_SIZE;
-        if (from < block_end && to > handle->block_start) handle->block_valid = false;
+        const int64_t block_end = handle->block.start + DOS_BLOCK_SIZE;
+        if (from < block_end && to > handle->block.start) handle->block.valid = false;
     }
 }
 

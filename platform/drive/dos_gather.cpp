@@ -42,11 +42,11 @@ bool same_file(const DosHandle& handle, uint64_t device, uint64_t inode) {
 // look at the file's length.
 int reserve(DosHandle& handle, int64_t from, uint16_t count, bool* room) {
     const int64_t end = from + count;
-    *room = from >= handle.reserved_from && end <= handle.reserved_to;
-    if (*room || handle.reserve_refused) return 0;
+    *room = from >= handle.run.reserved_from && end <= handle.run.reserved_to;
+    if (*room || handle.run.reserve_refused) return 0;
     const int64_t limit = host_file_calls.file_size_limit();
     if (limit < 0) {
-        handle.reserve_refused = true;
+        handle.run.reserve_refused = true;
         return 0;
     }
     // Beyond the limit the write must meet it itself and come back short.
@@ -62,12 +62,12 @@ int reserve(DosHandle& handle, int64_t from, uint16_t count, bool* room) {
         result = host_file_calls.reserve(handle.fd, start, stop - start);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
-        handle.reserve_refused = true;
+        handle.run.reserve_refused = true;
         return 0;
     }
-    handle.reserved_from = start;
-    handle.reserved_to = stop;
-    if (stop > info.size) handle.reserved_beyond = larger(handle.reserved_beyond, stop);
+    handle.run.reserved_from = start;
+    handle.run.reserved_to = stop;
+    if (stop > info.size) handle.run.reserved_beyond = larger(handle.run.reserved_beyond, stop);
     *room = true;
     return 0;
 }
@@ -76,16 +76,16 @@ int reserve(DosHandle& handle, int64_t from, uint16_t count, bool* room) {
 
 bool dos_gather_continues(const DosHandle& handle, uint16_t count) {
     return run.handle == &handle && handle.position == run.start + run.count &&
-           run.count + count <= RUN_SIZE && handle.position + count <= handle.reserved_to;
+           run.count + count <= RUN_SIZE && handle.position + count <= handle.run.reserved_to;
 }
 
 int dos_gather_write(DosHandle& handle, const void* bytes, uint16_t count, bool* taken) {
     *taken = false;
     if (!dos_gather_continues(handle, count)) {
         // A run begins with a write that follows the handle's last one.
-        if (run.handle != nullptr || handle.file < 0 || handle.write_end != handle.position) return 0;
+        if (run.handle != nullptr || handle.file < 0 || handle.run.write_end != handle.position) return 0;
         const bool past_end = handle.position + count > handle.length_seen;
-        if (past_end && handle.position - handle.sequence_from < GATHER_PAST_END_AFTER) return 0;
+        if (past_end && handle.position - handle.run.sequence_from < GATHER_PAST_END_AFTER) return 0;
         bool room = false;
         if (const int error = reserve(handle, handle.position, count, &room)) return error;
         if (!room) return 0;
@@ -98,6 +98,12 @@ int dos_gather_write(DosHandle& handle, const void* bytes, uint16_t count, bool*
     *taken = true;
     return 0;
 }
+
+void dos_gather_note_write_start(DosHandle& handle) {
+    if (handle.run.write_end != handle.position) handle.run.sequence_from = handle.position;
+}
+
+void dos_gather_note_write_end(DosHandle& handle) { handle.run.write_end = handle.position; }
 
 bool dos_gather_holds(uint64_t device, uint64_t inode) {
     return run.handle != nullptr && same_file(*run.handle, device, inode);
@@ -128,9 +134,9 @@ void dos_gather_drop(uint64_t device, uint64_t inode) {
 }
 
 int dos_gather_give_back(DosHandle& handle) {
-    if (handle.reserved_beyond == 0) return 0;
-    const int64_t beyond = handle.reserved_beyond;
-    handle.reserved_beyond = 0;
+    if (handle.run.reserved_beyond == 0) return 0;
+    const int64_t beyond = handle.run.reserved_beyond;
+    handle.run.reserved_beyond = 0;
     HostFileInfo info;
     if (host_file_calls.fstat(handle.fd, &info) != 0) return errno;
     if (info.size >= beyond) return 0;
@@ -144,7 +150,7 @@ void dos_gather_forget_reserved(uint64_t device, uint64_t inode) {
     for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
         DosHandle* handle = dos_handle_in_slot(i);
         if (handle == nullptr || !same_file(*handle, device, inode)) continue;
-        handle->reserved_from = 0;
-        handle->reserved_to = 0;
+        handle->run.reserved_from = 0;
+        handle->run.reserved_to = 0;
     }
 }

@@ -22,6 +22,12 @@
 
 #include "platform/drive/dos_handles.h"
 
+// A write through the handle begins at its position, and has ended where
+// its position now is: a write that begins where the last one ended
+// continues their sequence.
+void dos_gather_note_write_start(DosHandle& handle);
+void dos_gather_note_write_end(DosHandle& handle);
+
 // True when a write of count bytes at the handle's position continues the
 // run, within the room reserved for it.
 bool dos_gather_continues(const DosHandle& handle, uint16_t count);

@@ -5,10 +5,11 @@
 
 #include <cstdint>
 
+#include "platform/drive/dos_read_block.h"
+#include "platform/drive/dos_write_run.h"
+
 constexpr uint16_t DOS_FIRST_FILE_HANDLE = 5;
 constexpr int DOS_FILE_HANDLE_COUNT = 32;
-// Bytes of a file that a handle holds after reading them.
-constexpr uint16_t DOS_BLOCK_SIZE = 4096;
 
 struct DosHandle {
     int fd = -1;
@@ -22,31 +23,14 @@ struct DosHandle {
     // request through the handle is a write fault.
     bool write_fault = false;
     int file = -1;         // the journal's entry for a writable handle, else -1
-    uint64_t device = 0;      // the open file, to find every handle on it
+    uint64_t device = 0;   // the open file, to find every handle on it
     uint64_t inode = 0;
     int64_t position = 0;  // the file pointer, kept here rather than by the host
-    // The last block read through the handle: block_count bytes from
-    // block_start (fewer than DOS_BLOCK_SIZE where the file ended).
-    bool block_valid = false;
-    uint16_t block_count = 0;
-    int64_t block_start = 0;
-    unsigned char block[DOS_BLOCK_SIZE] = {};
-    // Where the last write through the handle ended (-1: none yet), and
-    // where the writes that followed one another up to it began.
-    int64_t write_end = -1;
-    int64_t sequence_from = 0;
     // The file's length as the handle last saw or made it: a hint, never
     // trusted for what the file holds.
     int64_t length_seen = 0;
-    // Space reserved for the file through the handle: [reserved_from,
-    // reserved_to) is allocated, so that bytes gathered there cannot meet a
-    // full disk. reserved_beyond: the furthest end of a reservation that
-    // went past the file's end (0: none), given back at the close.
-    // reserve_refused: the host would not reserve; writes go straight.
-    int64_t reserved_from = 0;
-    int64_t reserved_to = 0;
-    int64_t reserved_beyond = 0;
-    bool reserve_refused = false;
+    DosReadBlock block;  // the blocks' own (dos_blocks.h)
+    DosWriteRun run;     // the gather's own (dos_gather.h)
 };
 
 // True when another file can be opened.

@@ -101,7 +101,7 @@ int dos_service_write(DosRequest& request) {
 
     const int64_t from = handle->position;
     const int64_t to = from + request.cx;
-    if (handle->write_end != from) handle->sequence_from = from;
+    dos_gather_note_write_start(*handle);
     int error = before_change(*handle, from, to);
     // Without room for the journal nothing is written: a full disk.
     if (error != 0 && !dos_disk_full(error)) return dos_fail_errno(request, error, DosActivity::WRITE);
@@ -117,7 +117,7 @@ int dos_service_write(DosRequest& request) {
         }
         dos_blocks_forget(handle->device, handle->inode, from, to);
         handle->position += static_cast<int64_t>(done);
-        handle->write_end = handle->position;
+        dos_gather_note_write_end(*handle);
         if (handle->position > handle->length_seen) handle->length_seen = handle->position;
     }
     // A full disk is no error: the count tells what went in, as on DOS.

@@ -1,0 +1,16 @@
+// The block of its file that a handle keeps after reading it (dos_blocks.h
+// reads and drops it).
+#pragma once
+
+#include <cstdint>
+
+// Bytes of a file that a handle holds after reading them.
+constexpr uint16_t DOS_BLOCK_SIZE = 4096;
+
+// count bytes from start (fewer than DOS_BLOCK_SIZE where the file ended).
+struct DosReadBlock {
+    bool valid = false;
+    uint16_t count = 0;
+    int64_t start = 0;
+    unsigned char bytes[DOS_BLOCK_SIZE] = {};
+};
