@@ -327,13 +327,13 @@ int make_permanent(int file) {
 }
 
 // The change stays as it is, whether or not its commit went through: what
-// would undo it is removed (a journal that cannot be removed is emptied,
-// which makes it incomplete).
+// would undo it is removed. A removal that fails is tried once more, as the
+// failure may be of the moment; a journal that still cannot be removed is
+// emptied, which makes it incomplete, so that it puts nothing back.
 void keep_change(int file) {
     DosJournalFile& f = dos_journal_files[file];
-    if (remove_undo(f) != 0 && remove_undo(f) != 0 && f.journal_fd >= 0) {
-        (void)host_file_calls.ftruncate(f.journal_fd, 0);
-    }
+    const bool removed = remove_undo(f) == 0 || remove_undo(f) == 0;
+    if (!removed && f.journal_fd >= 0) (void)host_file_calls.ftruncate(f.journal_fd, 0);
     clear_change(f);
 }
 

@@ -2,36 +2,20 @@
 
 namespace {
 
-// PC scan codes of the keys.
-enum : uint8_t {
-    SC_F1 = 59, SC_F2, SC_F3, SC_F4, SC_F5, SC_F6, SC_F7, SC_F8, SC_F9, SC_F10,
-    SC_HOME = 71, SC_UP = 72, SC_PAGE_UP = 73,
-    SC_LEFT = 75, SC_RIGHT = 77,
-    SC_END = 79, SC_DOWN = 80, SC_PAGE_DOWN = 81,
-    SC_INSERT = 82, SC_DELETE = 83,
-    SC_F11 = 133, SC_F12 = 134,
-};
-
-// On the PC, Shift-F1 to F10 are 84-93, Control- 94-103 and Alt- 104-113.
 constexpr KeySequence function_key(uint8_t introducer, uint8_t number, uint8_t final_byte,
                                    uint8_t plain) {
-    return {introducer, number, final_byte,
-            {plain, static_cast<uint8_t>(plain + 25), static_cast<uint8_t>(plain + 35),
-             static_cast<uint8_t>(plain + 45)}};
+    return {introducer, number, final_byte, function_key_codes(plain)};
 }
 
 // rxvt's Shift-F3 to Shift-F10, which continue the VT220 numbering as
 // F13 to F20: Shift is part of the key, Control or Alt may come on top.
 constexpr KeySequence shifted_function_key(uint8_t number, uint8_t plain) {
-    const uint8_t shifted = static_cast<uint8_t>(plain + 25);
-    return {SEQ_CSI, number, '~',
-            {shifted, shifted, static_cast<uint8_t>(plain + 35), static_cast<uint8_t>(plain + 45)}};
+    return {SEQ_CSI, number, '~', shifted_function_key_codes(plain)};
 }
 
-// A key whose modified forms have no codes of their own.
 constexpr KeySequence plain_key(uint8_t introducer, uint8_t number, uint8_t final_byte,
                                 uint8_t plain) {
-    return {introducer, number, final_byte, {plain, 0, 0, 0}};
+    return {introducer, number, final_byte, plain_key_codes(plain)};
 }
 
 // Every sequence the console translates. A "number ~" sequence has its
@@ -147,10 +131,4 @@ const KeyCodes* key_sequence_codes(uint8_t introducer, uint8_t number, uint8_t f
         }
     }
     return nullptr;
-}
-
-uint8_t key_sequence_scan_code(uint8_t introducer, uint8_t number, uint8_t final_byte,
-                               uint8_t modifiers) {
-    const KeyCodes* codes = key_sequence_codes(introducer, number, final_byte, modifiers);
-    return codes != nullptr ? key_code_with(*codes, modifiers) : 0;
 }

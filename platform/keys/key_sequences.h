@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/keys/pc_keys.h"
+
 // How a sequence is introduced after Escape.
 enum : uint8_t {
     SEQ_CSI = '[',       // Escape [
@@ -17,15 +19,6 @@ enum : uint8_t {
     KEY_MOD_ALT = 2,
     KEY_MOD_CONTROL = 4,
     KEY_MOD_META = 8,  // taken as Alt
-};
-
-// The PC scan codes of a key, sent after a code 0; 0 where the PC key has
-// no code with that modifier.
-struct KeyCodes {
-    uint8_t plain;
-    uint8_t shifted;
-    uint8_t control;
-    uint8_t alt;
 };
 
 struct KeySequence {
@@ -44,8 +37,3 @@ const KeyCodes* key_sequence_codes(uint8_t introducer, uint8_t number, uint8_t f
 // PC; a modifier for which the key has no code of its own gives the plain
 // code.
 uint8_t key_code_with(const KeyCodes& codes, uint8_t modifiers);
-
-// The scan code for a sequence and its modifiers, or 0 when the sequence
-// names no PC key.
-uint8_t key_sequence_scan_code(uint8_t introducer, uint8_t number, uint8_t final_byte,
-                               uint8_t modifiers);

@@ -1,20 +1,56 @@
 #include "platform/keys/terminal_keys.h"
 
+#include "platform/keys/pc_keys.h"
+
 static_assert(KEY_STRING_MAX == TERMINFO_STRING_MAX, "a key string holds any capability read");
 static_assert(KEY_TABLE_MAX >= TERMINAL_KEY_CAPABILITIES, "the table holds every key read");
 
+// Every capability read, its number and its key on the PC.
+constexpr TerminalKeyCapabilityRow terminal_key_capabilities[TERMINAL_KEY_CAPABILITIES] = {
+    {CAP_KF1, "kf1", 66, PcKeyKind::FUNCTION, 1},        {CAP_KF2, "kf2", 68, PcKeyKind::FUNCTION, 2},
+    {CAP_KF3, "kf3", 69, PcKeyKind::FUNCTION, 3},        {CAP_KF4, "kf4", 70, PcKeyKind::FUNCTION, 4},
+    {CAP_KF5, "kf5", 71, PcKeyKind::FUNCTION, 5},        {CAP_KF6, "kf6", 72, PcKeyKind::FUNCTION, 6},
+    {CAP_KF7, "kf7", 73, PcKeyKind::FUNCTION, 7},        {CAP_KF8, "kf8", 74, PcKeyKind::FUNCTION, 8},
+    {CAP_KF9, "kf9", 75, PcKeyKind::FUNCTION, 9},        {CAP_KF10, "kf10", 67, PcKeyKind::FUNCTION, 10},
+    {CAP_KF11, "kf11", 216, PcKeyKind::SCAN_CODE, SC_F11}, {CAP_KF12, "kf12", 217, PcKeyKind::SCAN_CODE, SC_F12},
+    {CAP_KF13, "kf13", 218, PcKeyKind::SHIFTED_FUNCTION, 1}, {CAP_KF14, "kf14", 219, PcKeyKind::SHIFTED_FUNCTION, 2},
+    {CAP_KF15, "kf15", 220, PcKeyKind::SHIFTED_FUNCTION, 3}, {CAP_KF16, "kf16", 221, PcKeyKind::SHIFTED_FUNCTION, 4},
+    {CAP_KF17, "kf17", 222, PcKeyKind::SHIFTED_FUNCTION, 5}, {CAP_KF18, "kf18", 223, PcKeyKind::SHIFTED_FUNCTION, 6},
+    {CAP_KF19, "kf19", 224, PcKeyKind::SHIFTED_FUNCTION, 7}, {CAP_KF20, "kf20", 225, PcKeyKind::SHIFTED_FUNCTION, 8},
+    {CAP_KCUU1, "kcuu1", 87, PcKeyKind::SCAN_CODE, SC_UP},   {CAP_KCUD1, "kcud1", 61, PcKeyKind::SCAN_CODE, SC_DOWN},
+    {CAP_KCUB1, "kcub1", 79, PcKeyKind::SCAN_CODE, SC_LEFT}, {CAP_KCUF1, "kcuf1", 83, PcKeyKind::SCAN_CODE, SC_RIGHT},
+    {CAP_KHOME, "khome", 76, PcKeyKind::SCAN_CODE, SC_HOME}, {CAP_KEND, "kend", 164, PcKeyKind::SCAN_CODE, SC_END},
+    {CAP_KPP, "kpp", 82, PcKeyKind::SCAN_CODE, SC_PAGE_UP},  {CAP_KNP, "knp", 81, PcKeyKind::SCAN_CODE, SC_PAGE_DOWN},
+    {CAP_KICH1, "kich1", 77, PcKeyKind::SCAN_CODE, SC_INSERT}, {CAP_KDCH1, "kdch1", 59, PcKeyKind::SCAN_CODE, SC_DELETE},
+    {CAP_KBS, "kbs", 55, PcKeyKind::KEY_CODE, 8},
+    // The keypad with Num Lock on: its digits and Enter.
+    {CAP_KA1, "ka1", 139, PcKeyKind::KEY_CODE, '7'}, {CAP_KA3, "ka3", 140, PcKeyKind::KEY_CODE, '9'},
+    {CAP_KB2, "kb2", 141, PcKeyKind::KEY_CODE, '5'}, {CAP_KC1, "kc1", 142, PcKeyKind::KEY_CODE, '1'},
+    {CAP_KC3, "kc3", 143, PcKeyKind::KEY_CODE, '3'}, {CAP_KENT, "kent", 165, PcKeyKind::KEY_CODE, 13},
+};
+
 namespace {
 
-// PC scan codes.
-enum : uint8_t {
-    SC_F1 = 59,
-    SC_SHIFT_F1 = 84,
-    SC_HOME = 71, SC_UP = 72, SC_PAGE_UP = 73,
-    SC_LEFT = 75, SC_RIGHT = 77,
-    SC_END = 79, SC_DOWN = 80, SC_PAGE_DOWN = 81,
-    SC_INSERT = 82, SC_DELETE = 83,
-    SC_F11 = 133, SC_F12 = 134,
+// A capability added to the enumeration needs its row, in its place.
+constexpr bool rows_in_order() {
+    for (int i = 0; i < TERMINAL_KEY_CAPABILITIES; ++i) {
+        if (terminal_key_capabilities[i].capability != i || terminal_key_capabilities[i].name == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(rows_in_order());
+
+struct CapabilityNumbers {
+    uint16_t numbers[TERMINAL_KEY_CAPABILITIES];
 };
+constexpr CapabilityNumbers numbers_of_capabilities() {
+    CapabilityNumbers all = {};
+    for (int i = 0; i < TERMINAL_KEY_CAPABILITIES; ++i) all.numbers[i] = terminal_key_capabilities[i].number;
+    return all;
+}
+constexpr CapabilityNumbers CAPABILITY_NUMBERS = numbers_of_capabilities();
 
 constexpr unsigned char ESCAPE = 27;
 constexpr unsigned char DELETE = 127;
@@ -22,21 +58,6 @@ constexpr unsigned char DELETE = 127;
 // The compiled entry is read here; one byte more than the largest entry
 // tells one that is too large.
 unsigned char entry_buffer[TERMINFO_ENTRY_MAX + 1];
-
-// F1-F10 on a PC: plain, then Shift +25, Control +35, Alt +45.
-KeyCodes function_key(int n) {
-    const uint8_t plain = static_cast<uint8_t>(SC_F1 + n - 1);
-    return {plain, static_cast<uint8_t>(plain + 25), static_cast<uint8_t>(plain + 35),
-            static_cast<uint8_t>(plain + 45)};
-}
-
-// Shift-Fn: with Control or Alt on top, the PC's Control- and Alt-Fn.
-KeyCodes shifted_function_key(int n) {
-    const KeyCodes codes = function_key(n);
-    return {codes.shifted, codes.shifted, codes.control, codes.alt};
-}
-
-KeyCodes scan_code(uint8_t code) { return {code, 0, 0, 0}; }
 
 // F13-F20 are Shift-F1 to Shift-F8 in most entries (xterm and its kin
 // send them with the Shift parameter, the SCO console as keys of their
@@ -58,37 +79,19 @@ struct KeyMeaning {
     KeyCodes codes;
 };
 
-KeyMeaning meaning_of(int capability, bool vt220_numbering) {
-    if (capability >= CAP_KF1 && capability <= CAP_KF10) {
-        return {0, function_key(capability - CAP_KF1 + 1)};
+// F13-F20 are Shift-F1 to Shift-F8, or Shift-F3 to Shift-F10 in the VT220
+// numbering.
+KeyMeaning meaning_of(const TerminalKeyCapabilityRow& row, bool vt220_numbering) {
+    switch (row.kind) {
+        case PcKeyKind::FUNCTION: return {0, function_key_codes(static_cast<uint8_t>(SC_F1 + row.value - 1))};
+        case PcKeyKind::SHIFTED_FUNCTION: {
+            const int n = row.value + (vt220_numbering ? 2 : 0);
+            return {0, shifted_function_key_codes(static_cast<uint8_t>(SC_F1 + n - 1))};
+        }
+        case PcKeyKind::SCAN_CODE: return {0, plain_key_codes(row.value)};
+        case PcKeyKind::KEY_CODE: return {row.value, {}};
     }
-    if (capability >= CAP_KF13 && capability <= CAP_KF20) {
-        const int first = vt220_numbering ? 3 : 1;
-        return {0, shifted_function_key(capability - CAP_KF13 + first)};
-    }
-    switch (capability) {
-        case CAP_KF11: return {0, scan_code(SC_F11)};
-        case CAP_KF12: return {0, scan_code(SC_F12)};
-        case CAP_KCUU1: return {0, scan_code(SC_UP)};
-        case CAP_KCUD1: return {0, scan_code(SC_DOWN)};
-        case CAP_KCUB1: return {0, scan_code(SC_LEFT)};
-        case CAP_KCUF1: return {0, scan_code(SC_RIGHT)};
-        case CAP_KHOME: return {0, scan_code(SC_HOME)};
-        case CAP_KEND: return {0, scan_code(SC_END)};
-        case CAP_KPP: return {0, scan_code(SC_PAGE_UP)};
-        case CAP_KNP: return {0, scan_code(SC_PAGE_DOWN)};
-        case CAP_KICH1: return {0, scan_code(SC_INSERT)};
-        case CAP_KDCH1: return {0, scan_code(SC_DELETE)};
-        case CAP_KBS: return {8, {}};
-        // The keypad with Num Lock on: its digits and Enter.
-        case CAP_KA1: return {'7', {}};
-        case CAP_KA3: return {'9', {}};
-        case CAP_KB2: return {'5', {}};
-        case CAP_KC1: return {'1', {}};
-        case CAP_KC3: return {'3', {}};
-        case CAP_KENT: return {13, {}};
-        default: return {0, {}};
-    }
+    return {0, {}};
 }
 
 // Strings that begin with Escape are keys. Of the single bytes only DEL
@@ -109,15 +112,6 @@ bool usable(int capability, const TerminfoString& string) {
 
 }  // namespace
 
-// Their numbers in the standard order of string capabilities.
-const uint16_t terminal_key_capability_numbers[TERMINAL_KEY_CAPABILITIES] = {
-    66, 68, 69, 70, 71, 72, 73, 74, 75, 67,       // kf1-kf10
-    216, 217, 218, 219, 220, 221, 222, 223, 224, 225,  // kf11-kf20
-    87, 61, 79, 83,                               // kcuu1 kcud1 kcub1 kcuf1
-    76, 164, 82, 81, 77, 59,                      // khome kend kpp knp kich1 kdch1
-    55,                                           // kbs
-    139, 140, 141, 142, 143, 165,                 // ka1 ka3 kb2 kc1 kc3 kent
-};
 
 void terminal_keys_from_strings(const TerminfoString (&strings)[TERMINAL_KEY_CAPABILITIES],
                                 KeyTable& table) {
@@ -130,7 +124,7 @@ void terminal_keys_from_strings(const TerminfoString (&strings)[TERMINAL_KEY_CAP
         key = {};
         key.length = string.length;
         for (int i = 0; i < string.length; ++i) key.string[i] = string.bytes[i];
-        const KeyMeaning meaning = meaning_of(capability, vt220_numbering);
+        const KeyMeaning meaning = meaning_of(terminal_key_capabilities[capability], vt220_numbering);
         key.key_code = meaning.key_code;
         key.codes = meaning.codes;
     }
@@ -141,7 +135,7 @@ bool terminal_keys_load(const char* name, const TerminfoPlaces& places, KeyTable
     const long size = terminfo_load(name, places, entry_buffer, sizeof entry_buffer);
     if (size < 0) return false;
     TerminfoString strings[TERMINAL_KEY_CAPABILITIES];
-    if (!terminfo_strings(entry_buffer, static_cast<size_t>(size), terminal_key_capability_numbers,
+    if (!terminfo_strings(entry_buffer, static_cast<size_t>(size), CAPABILITY_NUMBERS.numbers,
                           TERMINAL_KEY_CAPABILITIES, strings)) {
         return false;
     }

@@ -20,9 +20,26 @@ enum TerminalKeyCapability {
     TERMINAL_KEY_CAPABILITIES
 };
 
-// The places of those capabilities among the string capabilities of a
-// compiled entry, in the order above.
-extern const uint16_t terminal_key_capability_numbers[TERMINAL_KEY_CAPABILITIES];
+// What a capability's key is on the PC.
+enum class PcKeyKind : uint8_t {
+    FUNCTION,          // Fn, value n
+    SHIFTED_FUNCTION,  // kf13 and up: Shift-Fn, from value n on (see below)
+    SCAN_CODE,         // value: the scan code after a code 0
+    KEY_CODE,          // value: a code of its own (Backspace, the keypad)
+};
+
+// One capability: its name, its place among the string capabilities of a
+// compiled entry (the standard order), and its key on the PC.
+struct TerminalKeyCapabilityRow {
+    TerminalKeyCapability capability;
+    const char* name;
+    uint16_t number;
+    PcKeyKind kind;
+    uint8_t value;
+};
+
+// Every capability read, in the order of the enumeration.
+extern const TerminalKeyCapabilityRow terminal_key_capabilities[TERMINAL_KEY_CAPABILITIES];
 
 // Builds the table from the strings of the capabilities above (absent
 // ones have length 0).

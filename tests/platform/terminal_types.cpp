@@ -29,14 +29,6 @@ const std::vector<TerminalType> TERMINAL_TYPES = {
     {"sun", "ncurses-base", 1, {}},
 };
 
-const char* const KEY_CAPABILITY_NAMES[TERMINAL_KEY_CAPABILITIES] = {
-    "kf1", "kf2", "kf3", "kf4", "kf5", "kf6", "kf7", "kf8", "kf9", "kf10",
-    "kf11", "kf12", "kf13", "kf14", "kf15", "kf16", "kf17", "kf18", "kf19", "kf20",
-    "kcuu1", "kcud1", "kcub1", "kcuf1",
-    "khome", "kend", "kpp", "knp", "kich1", "kdch1",
-    "kbs",
-    "ka1", "ka3", "kb2", "kc1", "kc3", "kent",
-};
 
 namespace {
 
@@ -99,9 +91,11 @@ std::string system_entry(const char* name) {
 
 bool read_key_strings(const char* name, TerminfoString (&strings)[TERMINAL_KEY_CAPABILITIES]) {
     const std::string entry = system_entry(name);
+    uint16_t numbers[TERMINAL_KEY_CAPABILITIES];
+    for (int i = 0; i < TERMINAL_KEY_CAPABILITIES; ++i) numbers[i] = terminal_key_capabilities[i].number;
     return !entry.empty() &&
-           terminfo_strings(reinterpret_cast<const unsigned char*>(entry.data()), entry.size(),
-                            terminal_key_capability_numbers, TERMINAL_KEY_CAPABILITIES, strings);
+           terminfo_strings(reinterpret_cast<const unsigned char*>(entry.data()), entry.size(), numbers,
+                            TERMINAL_KEY_CAPABILITIES, strings);
 }
 
 std::string bytes_of(const TerminfoString& string) {

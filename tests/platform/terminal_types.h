@@ -26,8 +26,6 @@ inline void PrintTo(const TerminalType& type, std::ostream* os) { *os << type.na
 
 extern const std::vector<TerminalType> TERMINAL_TYPES;
 
-// The capability names, in the order of TerminalKeyCapability.
-extern const char* const KEY_CAPABILITY_NAMES[TERMINAL_KEY_CAPABILITIES];
 
 // The key codes a program reads for the capability's key.
 std::vector<int> pc_keys_of(const TerminalType& type, int capability);

@@ -93,7 +93,7 @@ TEST_P(MachineEntry, KeyStringsAreTheOnesInfocmpShows) {
     const std::map<std::string, std::string> expected = infocmp_strings(type.name);
     ASSERT_FALSE(expected.empty()) << "infocmp knows no " << type.name;
     for (int capability = 0; capability < TERMINAL_KEY_CAPABILITIES; ++capability) {
-        const char* cap = KEY_CAPABILITY_NAMES[capability];
+        const char* cap = terminal_key_capabilities[capability].name;
         const auto found = expected.find(cap);
         // An empty string is no key; the reader gives it as absent.
         const std::string want = found == expected.end() ? std::string() : found->second;
