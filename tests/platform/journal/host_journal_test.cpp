@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <set>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,6 +45,7 @@ struct UndoCase {
     std::function<void()> change;
     std::string opened_next;                                  // what the next start opens
 };
+void PrintTo(const UndoCase& c, std::ostream* os) { *os << c.what; }
 
 const std::string kBig = pattern(200000, 'a');
 const std::string kSmall = pattern(10000, 'A');

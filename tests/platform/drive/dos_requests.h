@@ -22,6 +22,8 @@ long seek(int handle, int32_t offset, uint8_t origin = 0);
 // 0, or the DOS error.
 int close(int handle);
 int remove(const std::string& name);
+// Any request, by its function number, AL and BX: 0 or the DOS error.
+int call(uint8_t function, uint8_t al, uint16_t bx);
 
 // Runs the change in a child that then dies without a commit or any
 // clean-up, as a killed program does.

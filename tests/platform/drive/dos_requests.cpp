@@ -68,6 +68,12 @@ int close(int handle) {
     return host_dos_call(r);
 }
 
+int call(uint8_t function, uint8_t al, uint16_t bx) {
+    DosRequest r = request(function, al);
+    r.bx = bx;
+    return host_dos_call(r);
+}
+
 int remove(const std::string& name) {
     const int result = named(DOS_DELETE, name, 0, 0);
     return result < 0 ? -result : 0;
