@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -76,13 +75,9 @@ PtyRun::PtyRun(const Command& command) {
     struct winsize size = {};
     size.ws_col = SCREEN_COLUMNS;
     size.ws_row = SCREEN_ROWS;
-    char slave_name[256] = {};
-    if (openpty(&master_, &slave_, slave_name, nullptr, &size) != 0) return;
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(slave_, F_SETFD, FD_CLOEXEC);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (!terminal_.open(&size)) return;
     start_ = Clock::now();
-    pid_ = spawn(command, slave_name, "");
+    pid_ = spawn(command, terminal_.slave_name(), "");
 }
 
 PtyRun::~PtyRun() {
@@ -90,32 +85,18 @@ PtyRun::~PtyRun() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
 }
 
-bool PtyRun::read_some(int timeout_ms) {
-    if (master_ < 0) return false;
-    struct pollfd watch = {master_, POLLIN, 0};
-    const int ready = poll(&watch, 1, timeout_ms);
-    if (ready <= 0) return ready == 0 || errno == EINTR;
-    char buffer[8192];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n > 0) {
-        output_.append(buffer, static_cast<size_t>(n));
-        return true;
-    }
-    return n < 0 && (errno == EAGAIN || errno == EINTR);
-}
+bool PtyRun::read_some(int timeout_ms) { return terminal_.read_some(timeout_ms); }
 
 double PtyRun::wait_for_bytes(size_t count, int timeout_ms) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (output_.size() < mark_ + count) {
+    while (output().size() < mark_ + count) {
         if (ms_left(deadline) == 0 || !read_some(ms_left(deadline))) return -1;
         if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) {
             exited_ = true;
             read_some(0);
-            return output_.size() >= mark_ + count ? ms_since(start_) : -1;
+            return output().size() >= mark_ + count ? ms_since(start_) : -1;
         }
     }
     return ms_since(start_);
@@ -124,13 +105,13 @@ double PtyRun::wait_for_bytes(size_t count, int timeout_ms) {
 std::string PtyRun::read_until_quiet(int quiet_ms, int timeout_ms) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        const size_t before = output_.size();
+        const size_t before = output().size();
         // Silence counts once something has come: until then, the program
         // is still starting.
-        const int wait = std::min(output_.size() > mark_ ? quiet_ms : 50, ms_left(deadline));
+        const int wait = std::min(output().size() > mark_ ? quiet_ms : 50, ms_left(deadline));
         if (wait == 0 || !read_some(wait)) break;
-        if (output_.size() == before) {
-            if (output_.size() > mark_) break;  // quiet: the program waits
+        if (output().size() == before) {
+            if (output().size() > mark_) break;  // quiet: the program waits
             if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
             if (exited_) break;
         }
@@ -138,17 +119,7 @@ std::string PtyRun::read_until_quiet(int quiet_ms, int timeout_ms) {
     return since_mark();
 }
 
-void PtyRun::type(const std::string& keys) {
-    size_t done = 0;
-    while (master_ >= 0 && done < keys.size()) {
-        const ssize_t n = write(master_, keys.data() + done, keys.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
-            return;
-        }
-    }
-}
+void PtyRun::type(const std::string& keys) { terminal_.type(keys); }
 
 int PtyRun::wait_exit(int timeout_ms) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);

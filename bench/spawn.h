@@ -9,6 +9,8 @@
 
 #include <sys/types.h>
 
+#include "pty_terminal.h"
+
 using Clock = std::chrono::steady_clock;
 
 struct Command {
@@ -42,9 +44,9 @@ public:
     std::string read_until_quiet(int quiet_ms, int timeout_ms);
 
     // Sets the mark at the end of the output so far.
-    void mark() { mark_ = output_.size(); }
-    std::string since_mark() const { return output_.substr(mark_); }
-    const std::string& output() const { return output_; }
+    void mark() { mark_ = output().size(); }
+    std::string since_mark() const { return output().substr(mark_); }
+    const std::string& output() const { return terminal_.output(); }
 
     void type(const std::string& keys);
 
@@ -55,13 +57,11 @@ public:
 private:
     bool read_some(int timeout_ms);
 
-    int master_ = -1;
-    int slave_ = -1;
+    PtyTerminal terminal_;
     pid_t pid_ = -1;
     bool exited_ = false;
     int status_ = -1;
     Clock::time_point start_;
-    std::string output_;
     size_t mark_ = 0;
 };
 

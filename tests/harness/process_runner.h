@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pty_terminal.h"
+
 struct RunOptions {
     std::string program;                                     // path of the binary
     std::vector<std::string> args;
@@ -99,7 +101,7 @@ public:
     std::string read_for(int timeout_ms);
 
     // Every byte the program wrote so far.
-    const std::string& output() const { return output_; }
+    const std::string& output() const { return terminal_.output(); }
 
     // The terminal's settings now, and as they were before the program ran.
     struct termios terminal_settings() const;
@@ -124,11 +126,9 @@ private:
                const std::function<void(struct termios&)>* adjust_settings);
     bool read_some(int timeout_ms);
 
-    int master_ = -1;
+    PtyTerminal terminal_;
     pid_t pid_ = -1;
     bool exited_ = false;
-    bool terminal_closed_ = false;  // the program's side is gone (EIO)
-    std::string output_;
     size_t matched_up_to_ = 0;
     struct termios settings_at_start_ = {};
     RunResult result_;

@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include "harness/child_process.h"
@@ -20,14 +19,11 @@ PtySession::PtySession(const RunOptions& options,
 
 void PtySession::start(const RunOptions& options,
                        const std::function<void(struct termios&)>* adjust_settings) {
-    signal(SIGPIPE, SIG_IGN);
-    int slave = -1;
-    if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) {
+    if (!terminal_.open()) {
         ADD_FAILURE() << "openpty: " << std::strerror(errno);
-        master_ = -1;
         return;
     }
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    const int slave = terminal_.slave();
     tcgetattr(slave, &settings_at_start_);
     if (adjust_settings != nullptr) {
         (*adjust_settings)(settings_at_start_);
@@ -36,7 +32,7 @@ void PtySession::start(const RunOptions& options,
     }
     pid_ = start_child(options, slave, slave, slave);
     // Only the child holds the terminal now, so its end shows on the master.
-    close(slave);
+    terminal_.close_slave();
     if (pid_ < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
 }
 
@@ -46,7 +42,6 @@ PtySession::~PtySession() {
         RunResult ignored;
         collect_child(pid_, deadline_after(5000), ignored);
     }
-    if (master_ >= 0) close(master_);
 }
 
 bool PtySession::wait_for_raw_mode(int timeout_ms) {
@@ -61,39 +56,17 @@ bool PtySession::wait_for_raw_mode(int timeout_ms) {
 }
 
 void PtySession::type(const std::string& keys) {
-    size_t done = 0;
-    while (master_ >= 0 && done < keys.size()) {
-        const ssize_t n = write(master_, keys.data() + done, keys.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
-            ADD_FAILURE() << "typing into the terminal: " << std::strerror(errno);
-            return;
-        }
+    if (terminal_.master() >= 0 && !terminal_.type(keys)) {
+        ADD_FAILURE() << "typing into the terminal: " << std::strerror(errno);
     }
 }
 
-// Appends what arrives within the time. False when nothing can come any more.
-bool PtySession::read_some(int timeout_ms) {
-    if (master_ < 0 || terminal_closed_) return false;
-    pollfd watch = {master_, POLLIN, 0};
-    const int n = poll(&watch, 1, timeout_ms);
-    if (n <= 0) return true;
-    char buffer[4096];
-    const ssize_t r = read(master_, buffer, sizeof buffer);
-    if (r > 0) {
-        output_.append(buffer, static_cast<size_t>(r));
-        return true;
-    }
-    if (r < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-    terminal_closed_ = true;  // EIO: every descriptor of the slave side is closed
-    return false;
-}
+bool PtySession::read_some(int timeout_ms) { return terminal_.read_some(timeout_ms); }
 
 bool PtySession::read_until(const std::string& text, int timeout_ms) {
     const Clock::time_point deadline = deadline_after(timeout_ms);
     for (;;) {
-        const size_t found = output_.find(text, matched_up_to_);
+        const size_t found = output().find(text, matched_up_to_);
         if (found != std::string::npos) {
             matched_up_to_ = found + text.size();
             return true;
@@ -104,23 +77,23 @@ bool PtySession::read_until(const std::string& text, int timeout_ms) {
 }
 
 std::string PtySession::read_for(int timeout_ms) {
-    const size_t before = output_.size();
+    const size_t before = output().size();
     const Clock::time_point deadline = deadline_after(timeout_ms);
     while (ms_until(deadline) > 0 && read_some(ms_until(deadline))) {
     }
-    return output_.substr(before);
+    return output().substr(before);
 }
 
 struct termios PtySession::terminal_settings() const {
     struct termios now = {};
-    if (master_ >= 0 && tcgetattr(master_, &now) != 0) {
+    if (terminal_.master() >= 0 && tcgetattr(terminal_.master(), &now) != 0) {
         ADD_FAILURE() << "tcgetattr: " << std::strerror(errno);
     }
     return now;
 }
 
 void PtySession::set_terminal_settings(const struct termios& settings) {
-    if (master_ >= 0 && tcsetattr(master_, TCSANOW, &settings) != 0) {
+    if (terminal_.master() >= 0 && tcsetattr(terminal_.master(), TCSANOW, &settings) != 0) {
         ADD_FAILURE() << "tcsetattr: " << std::strerror(errno);
     }
 }
@@ -129,10 +102,7 @@ void PtySession::send_signal(int signal_number) {
     if (pid_ > 0 && !exited_) kill(pid_, signal_number);
 }
 
-void PtySession::close_input() {
-    if (master_ >= 0) close(master_);
-    master_ = -1;
-}
+void PtySession::close_input() { terminal_.close_master(); }
 
 RunResult PtySession::wait(int timeout_ms) {
     if (exited_) return result_;
@@ -141,7 +111,7 @@ RunResult PtySession::wait(int timeout_ms) {
     }
     if (pid_ > 0) collect_child(pid_, deadline, result_);
     exited_ = true;
-    result_.output = output_;
+    result_.output = output();
     return result_;
 }
 
