@@ -25,7 +25,7 @@ check_installed_kit() {
         expect_executable "$prefix/bin/$program"
         expect_file "$prefix/share/man/man1/$program.1.gz"
     done
-    for document in README.md install.sh file-formats.md sample_catalog.txt copyright changelog.gz; do
+    for document in README.md install.sh docs/file-formats.md docs/layout.md sample_catalog.txt copyright changelog.gz; do
         expect_file "$doc/$document"
     done
     expect_file "$prefix/share/brevandor-kit/SCRNDEF.DAT"
