@@ -11,7 +11,10 @@ cd "${1:-$(dirname "$0")/..}" || exit 2
 # folder: the folders it may include (itself always)
 allowed() {
     case $1 in
-    runtime|fio|instmenu|termset) echo "platform runtime fio" ;;
+    runtime) echo "platform" ;;
+    fio) echo "platform runtime" ;;
+    instmenu) echo "runtime" ;;
+    termset) echo "platform runtime fio" ;;
     platform) echo "console drive system" ;;
     platform/console) echo "keys system" ;;
     platform/keys) echo "system" ;;
