@@ -42,3 +42,8 @@ void console_output_hand_back() {
     if (!line_open.exchange(false, std::memory_order_relaxed)) return;
     console_device_write(END_OF_LINE, sizeof END_OF_LINE);
 }
+
+void console_output_hand_back_at_once() {
+    if (!line_open.exchange(false, std::memory_order_relaxed)) return;
+    console_device_write_at_once(END_OF_LINE, sizeof END_OF_LINE);
+}

@@ -18,3 +18,7 @@ void console_output_flush();
 // of its own. Only once; nothing with the bytes as written. Safe in a
 // signal handler; bytes still collected are not written.
 void console_output_hand_back();
+// The same at a death by signal: the line break is written only if the
+// terminal takes it at once, so that a program whose output is stuck still
+// ends.
+void console_output_hand_back_at_once();

@@ -31,16 +31,16 @@ bool terminal_keys_looked_up = false;
 // The keys of $TERM's terminfo entry come before the built-in sequences.
 void load_terminal_keys() {
     terminal_keys_looked_up = true;
-    if (terminal_keys_load(std::getenv("TERM"), terminfo_places_from_environment(),
+    if (terminal_keys_load(std::getenv("TERM"), terminfo_places_from_environment(), translator.erase_char,
                            terminal_keys)) {
         key_translator_use_table(translator, &terminal_keys);
     }
 }
 
-// Every key string of a terminal begins with a control byte or DEL: the
-// entry is read when the first such byte comes, before the translator
-// looks at it. Typed text and Enter alone never need it, and the start-up
-// stays as short as the first screen allows.
+// Every key string the translator takes begins with a control byte, DEL or
+// a byte from 0x80 on: the entry is read when the first such byte comes,
+// before the translator looks at it. Typed text and Enter alone never need
+// it, and the start-up stays as short as the first screen allows.
 bool may_begin_key_string(int byte) { return (byte < 0x20 && byte != '\r') || byte >= 0x7F; }
 
 int read_key_byte(void*, int timeout_ms) {
@@ -59,13 +59,14 @@ void host_console_start() {
     started = true;
     std::atexit(restore_at_exit);
     console_device_start();
+    const bool utf8 = console_locale_is_utf8();
     if (console_device_output_is_terminal()) {
-        console_output_set_rendering(console_locale_is_utf8() ? CONSOLE_GLYPHS_UTF8
-                                                               : CONSOLE_GLYPHS_ASCII);
+        console_output_set_rendering(utf8 ? CONSOLE_GLYPHS_UTF8 : CONSOLE_GLYPHS_ASCII);
     }
-    if (!console_device_start_terminal(console_output_hand_back)) return;
+    if (!console_device_start_terminal(console_output_hand_back_at_once)) return;
     key_translator_init(translator, console_device_erase_char());
     key_translator_set_gap(translator, escape_delay_ms());
+    key_translator_set_utf8(translator, utf8);
     translating = true;
 }
 

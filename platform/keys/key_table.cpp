@@ -10,3 +10,14 @@ const TableKey* key_table_find(const KeyTable& table, const unsigned char* bytes
     }
     return nullptr;
 }
+
+bool key_table_continues(const KeyTable& table, const unsigned char* bytes, int length) {
+    for (int i = 0; i < table.count; ++i) {
+        const TableKey& key = table.keys[i];
+        if (key.length <= length) continue;
+        int same = 0;
+        while (same < length && key.string[same] == bytes[same]) ++same;
+        if (same == length) return true;
+    }
+    return false;
+}

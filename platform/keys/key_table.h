@@ -8,7 +8,7 @@
 #include "platform/keys/key_sequences.h"
 
 constexpr int KEY_STRING_MAX = 20;
-constexpr int KEY_TABLE_MAX = 40;
+constexpr int KEY_TABLE_MAX = 160;
 
 struct TableKey {
     uint8_t length;
@@ -17,6 +17,7 @@ struct TableKey {
     // Backspace), or 0 for a key that gives 0 and a scan code from codes.
     uint8_t key_code;
     KeyCodes codes;
+    bool swallowed;  // a key with no PC meaning: no key at all
 };
 
 // Where two keys have the same string, the first one counts.
@@ -27,3 +28,7 @@ struct KeyTable {
 
 // The key whose string is exactly these bytes, or null.
 const TableKey* key_table_find(const KeyTable& table, const unsigned char* bytes, int length);
+
+// True when some key's string is longer than length and begins with these
+// bytes.
+bool key_table_continues(const KeyTable& table, const unsigned char* bytes, int length);

@@ -36,6 +36,7 @@ struct NamedKey {
     uint8_t key_code;
     const KeyCodes* codes;
     uint8_t modifiers;
+    bool swallowed;  // a key of the terminal's with no PC meaning
 };
 
 // A whole sequence as it came, Escape included, to look up in the
@@ -55,6 +56,7 @@ void push_scan_code(KeyTranslator& t, int scan_code) {
 }
 
 void push_named(KeyTranslator& t, const NamedKey& key) {
+    if (key.swallowed) return;
     if (key.key_code != 0) {
         push_key(t, key.key_code);
     } else if (key.codes != nullptr) {
@@ -69,9 +71,10 @@ int pop_key(KeyTranslator& t) {
 }
 
 int read_byte(KeyTranslator& t, const KeyByteSource& source, int timeout_ms) {
-    if (t.pushed_back >= 0) {
-        const int byte = t.pushed_back;
-        t.pushed_back = -1;
+    if (t.replay_count > 0) {
+        const int byte = t.replay[0];
+        --t.replay_count;
+        for (int i = 0; i < t.replay_count; ++i) t.replay[i] = t.replay[i + 1];
         return byte;
     }
     if (t.ended) return KEY_BYTE_END;
@@ -80,9 +83,28 @@ int read_byte(KeyTranslator& t, const KeyByteSource& source, int timeout_ms) {
     return byte;
 }
 
-// The next byte of a sequence: it must come within the gap.
+// Bytes to be read again, before those read ahead already.
+void read_again(KeyTranslator& t, const unsigned char* bytes, int count) {
+    if (count <= 0) return;
+    if (t.replay_count + count > KEY_REPLAY_MAX) count = KEY_REPLAY_MAX - t.replay_count;
+    for (int i = t.replay_count - 1; i >= 0; --i) t.replay[i + count] = t.replay[i];
+    for (int i = 0; i < count; ++i) t.replay[i] = bytes[i];
+    t.replay_count += count;
+}
+
+void read_again(KeyTranslator& t, int byte) {
+    const unsigned char one = static_cast<unsigned char>(byte);
+    read_again(t, &one, 1);
+}
+
+// The byte after a lone one: it must come within the gap.
 int read_following(KeyTranslator& t, const KeyByteSource& source) {
     return read_byte(t, source, t.gap_ms);
+}
+
+// A further byte of a sequence that has begun: it may take up to a second.
+int read_rest(KeyTranslator& t, const KeyByteSource& source) {
+    return read_byte(t, source, KEY_SEQUENCE_WAIT_MS);
 }
 
 // A byte inside a sequence: anything but a parameter, intermediate or
@@ -103,7 +125,7 @@ int read_sequence_body(KeyTranslator& t, const KeyByteSource& source, SequenceTe
     for (;;) {
         if (byte < 0) return -1;  // silence or end of input: swallowed as it is
         if (!inside_sequence(byte)) {
-            t.pushed_back = byte;
+            read_again(t, byte);
             return -1;
         }
         if (!is_parameter(byte) && !is_intermediate(byte)) return byte;
@@ -113,7 +135,7 @@ int read_sequence_body(KeyTranslator& t, const KeyByteSource& source, SequenceTe
         } else {
             text.overflowed = true;
         }
-        byte = read_following(t, source);
+        byte = read_rest(t, source);
     }
 }
 
@@ -145,7 +167,7 @@ NamedKey built_in_key(uint8_t introducer, unsigned number, int final_byte, uint8
     if (number > 255) return {};
     const KeyCodes* codes = key_sequence_codes(introducer, static_cast<uint8_t>(number),
                                                static_cast<uint8_t>(final_byte), modifiers);
-    return {0, codes, modifiers};
+    return {0, codes, modifiers, false};
 }
 
 // The terminal type's key for exactly these bytes.
@@ -153,10 +175,10 @@ NamedKey table_key(const KeyTranslator& t, const unsigned char* bytes, int lengt
     if (t.table == nullptr) return {};
     const TableKey* key = key_table_find(*t.table, bytes, length);
     if (key == nullptr) return {};
-    return {key->key_code, key->key_code != 0 ? nullptr : &key->codes, 0};
+    return {key->key_code, key->key_code != 0 ? nullptr : &key->codes, 0, key->swallowed};
 }
 
-bool names_a_key(const NamedKey& key) { return key.key_code != 0 || key.codes != nullptr; }
+bool names_a_key(const NamedKey& key) { return key.key_code != 0 || key.codes != nullptr || key.swallowed; }
 
 // Escape, the introducer and the text as they came, then the final byte.
 NamedKey table_key_of(const KeyTranslator& t, const char* start, int start_length,
@@ -171,13 +193,13 @@ NamedKey table_key_of(const KeyTranslator& t, const char* start, int start_lengt
 
 // Escape [ ...: the Linux console's Escape [ [ letter, or a control sequence.
 NamedKey control_sequence(KeyTranslator& t, const KeyByteSource& source) {
-    const int first = read_following(t, source);
+    const int first = read_rest(t, source);
     SequenceText text = {};
     if (first == '[') {
-        const int final_byte = read_following(t, source);
+        const int final_byte = read_rest(t, source);
         if (final_byte < 0) return {};
         if (!inside_sequence(final_byte)) {
-            t.pushed_back = final_byte;
+            read_again(t, final_byte);
             return {};
         }
         const NamedKey own = table_key_of(t, "[[", 2, text, final_byte);
@@ -196,7 +218,7 @@ NamedKey control_sequence(KeyTranslator& t, const KeyByteSource& source) {
 // Escape O ..., where a parameter is the modifier alone.
 NamedKey single_shift_sequence(KeyTranslator& t, const KeyByteSource& source) {
     SequenceText text;
-    const int final_byte = read_sequence_body(t, source, text, read_following(t, source));
+    const int final_byte = read_sequence_body(t, source, text, read_rest(t, source));
     if (final_byte < 0) return {};
     const NamedKey own = table_key_of(t, "O", 1, text, final_byte);
     if (names_a_key(own)) return own;
@@ -229,7 +251,7 @@ void translate_escape_then(KeyTranslator& t, const KeyByteSource& source, int ne
         }
     }
     push_key(t, ESCAPE);
-    if (next >= 0) t.pushed_back = next;
+    if (next >= 0) read_again(t, next);
 }
 
 // rxvt sends Alt with a key as Escape before the key's sequence. A key
@@ -260,19 +282,11 @@ void translate_escape(KeyTranslator& t, const KeyByteSource& source) {
     }
 }
 
-void translate_byte(KeyTranslator& t, const KeyByteSource& source, int byte) {
+// A byte that stands for itself: NUL is the PC's 0 3, the terminal's own
+// one-byte keys are those keys, DEL is Backspace.
+void translate_single(KeyTranslator& t, int byte) {
     if (byte == 0) {
         push_scan_code(t, 3);
-        return;
-    }
-    // The terminal's erase character is the operator's Backspace, whatever
-    // the terminal type says.
-    if (byte == t.erase_char) {
-        push_key(t, BACKSPACE);
-        return;
-    }
-    if (byte == ESCAPE) {
-        translate_escape(t, source);
         return;
     }
     const unsigned char single = static_cast<unsigned char>(byte);
@@ -286,18 +300,129 @@ void translate_byte(KeyTranslator& t, const KeyByteSource& source, int byte) {
     }
 }
 
+bool continues_in_table(const KeyTranslator& t, const unsigned char* bytes, int length) {
+    return t.table != nullptr && key_table_continues(*t.table, bytes, length);
+}
+
+const TableKey* found_in_table(const KeyTranslator& t, const unsigned char* bytes, int length) {
+    return t.table != nullptr ? key_table_find(*t.table, bytes, length) : nullptr;
+}
+
+void push_table_key(KeyTranslator& t, const TableKey& key) {
+    if (key.swallowed) return;
+    if (key.key_code != 0) {
+        push_key(t, key.key_code);
+    } else {
+        push_scan_code(t, key.codes.plain);
+    }
+}
+
+// first begins a string of the terminal's table: the bytes that come in
+// time are matched against its strings. The byte after the first must come
+// within the gap; once two or more bytes can only be the beginning of a
+// string, the rest may take up to a second, and what does not come is
+// swallowed. Bytes that turn out to be no string of the table are read
+// again: after Escape by the built-in sequences, after any other first byte
+// as keys of their own.
+void translate_table_string(KeyTranslator& t, const KeyByteSource& source, int first) {
+    unsigned char bytes[KEY_STRING_MAX + 1];
+    int length = 1;
+    bytes[0] = static_cast<unsigned char>(first);
+    for (;;) {
+        const TableKey* exact = found_in_table(t, bytes, length);
+        if (!continues_in_table(t, bytes, length)) {
+            if (exact != nullptr) {
+                push_table_key(t, *exact);
+                return;
+            }
+            // The last byte took the bytes off every string.
+            const TableKey* shorter = found_in_table(t, bytes, length - 1);
+            if (shorter != nullptr) {
+                push_table_key(t, *shorter);
+                read_again(t, bytes[length - 1]);
+            } else if (first == ESCAPE) {
+                read_again(t, bytes + 1, length - 1);
+                translate_escape(t, source);
+            } else {
+                translate_single(t, first);
+                read_again(t, bytes + 1, length - 1);
+            }
+            return;
+        }
+        const int next = length == 1 ? read_following(t, source) : read_rest(t, source);
+        if (next < 0) {
+            if (exact != nullptr) {
+                push_table_key(t, *exact);
+            } else if (length == 1) {
+                if (first == ESCAPE) {
+                    translate_escape_then(t, source, next);
+                } else {
+                    translate_single(t, first);
+                }
+            }
+            // An unfinished string is swallowed.
+            return;
+        }
+        if (length == KEY_STRING_MAX) {
+            read_again(t, next);
+            translate_single(t, first);
+            read_again(t, bytes + 1, length - 1);
+            return;
+        }
+        bytes[length++] = static_cast<unsigned char>(next);
+    }
+}
+
+// A character of several bytes in UTF-8: its lead byte and the continuation
+// bytes that come with it make one key, '?', and so does a byte that can
+// begin no character. A byte that cannot continue it is read again.
+void translate_utf8(KeyTranslator& t, const KeyByteSource& source, int lead) {
+    const int length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                     : lead >= 0xF0 && lead <= 0xF4                                ? 4
+                                                                                   : 1;
+    for (int i = 1; i < length; ++i) {
+        const int next = read_rest(t, source);
+        if (next < 0) break;
+        if (next < 0x80 || next > 0xBF) {
+            read_again(t, next);
+            break;
+        }
+    }
+    push_key(t, '?');
+}
+
+void translate_byte(KeyTranslator& t, const KeyByteSource& source, int byte) {
+    // The terminal's erase character is the operator's Backspace, whatever
+    // the terminal type says.
+    if (byte == t.erase_char) {
+        push_key(t, BACKSPACE);
+        return;
+    }
+    const unsigned char first = static_cast<unsigned char>(byte);
+    if (continues_in_table(t, &first, 1)) {
+        translate_table_string(t, source, byte);
+    } else if (byte == ESCAPE) {
+        translate_escape(t, source);
+    } else if (t.utf8 && byte >= 0x80 && found_in_table(t, &first, 1) == nullptr) {
+        translate_utf8(t, source, byte);
+    } else {
+        translate_single(t, byte);
+    }
+}
+
 }  // namespace
 
 void key_translator_init(KeyTranslator& translator, int erase_char) {
     translator = {};
     translator.erase_char = erase_char;
     translator.gap_ms = KEY_SEQUENCE_GAP_MS;
-    translator.pushed_back = -1;
 }
 
 void key_translator_use_table(KeyTranslator& translator, const KeyTable* table) {
     translator.table = table;
 }
+
+void key_translator_set_utf8(KeyTranslator& translator, bool utf8) { translator.utf8 = utf8; }
 
 void key_translator_set_gap(KeyTranslator& translator, int gap_ms) {
     translator.gap_ms = gap_ms < 0 ? KEY_SEQUENCE_GAP_MS : gap_ms;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 enum : uint8_t {
+    SC_BACK_TAB = 15,  // Shift-Tab
     SC_F1 = 59, SC_F2, SC_F3, SC_F4, SC_F5, SC_F6, SC_F7, SC_F8, SC_F9, SC_F10,
     SC_HOME = 71, SC_UP = 72, SC_PAGE_UP = 73,
     SC_LEFT = 75, SC_RIGHT = 77,

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -76,6 +77,19 @@ void console_device_write(const unsigned char* bytes, size_t count) {
         } else {
             break;
         }
+    }
+    errno = saved_errno;
+}
+
+void console_device_write_at_once(const unsigned char* bytes, size_t count) {
+    const int saved_errno = errno;
+    // Non-blocking for this one write only: the terminal's open file is the
+    // shell's too, which must find it as it was.
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0 && fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0) {
+        const ssize_t n = write(STDOUT_FILENO, bytes, count);
+        (void)n;
+        fcntl(STDOUT_FILENO, F_SETFL, flags);
     }
     errno = saved_errno;
 }

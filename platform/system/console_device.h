@@ -20,6 +20,11 @@ int console_device_read(int timeout_ms);
 // switched off). Safe in a signal handler.
 void console_device_write(const unsigned char* bytes, size_t count);
 
+// Writes what the console takes at once, without waiting, and drops the
+// rest: for a signal handler, which must end the program whatever the
+// state of its output.
+void console_device_write_at_once(const unsigned char* bytes, size_t count);
+
 // Whether standard output is a terminal, which shows glyphs.
 bool console_device_output_is_terminal();
 

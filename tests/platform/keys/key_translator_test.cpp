@@ -72,6 +72,13 @@ std::vector<Arrival> after_pause(const std::string& bytes) {
     return script;
 }
 
+// The bytes, the first of them after more than a sequence may take.
+std::vector<Arrival> after_long_silence(const std::string& bytes) {
+    std::vector<Arrival> script = burst(bytes);
+    if (!script.empty()) script.front().delay_ms = KEY_SEQUENCE_WAIT_MS + 100;
+    return script;
+}
+
 // Pauses of the given length before each byte after the first.
 std::vector<Arrival> spaced(const std::string& bytes, int delay_ms) {
     std::vector<Arrival> script = burst(bytes);
@@ -217,9 +224,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"TooManyParameters", burst(ESC + "[1;2;3Ax"), {'x'}},
         KeyCase{"OverlongSequence", burst(ESC + "[" + std::string(40, '1') + "~x"), {'x'}},
         KeyCase{"UnknownLinuxConsoleKey", burst(ESC + "[[Fx"), {'x'}},
-        KeyCase{"CutOffBySilence", burst(ESC + "[1") + after_pause("5~"), {'5', '~'}},
-        KeyCase{"BareIntroducerThenSilence", burst(ESC + "[") + after_pause("x"), {'x'}},
-        KeyCase{"BareSs3ThenSilence", burst(ESC + "O") + after_pause("x"), {'x'}},
+        // A sequence that has begun waits up to a second for its end, and is
+        // swallowed when it does not come.
+        KeyCase{"ResumedAfterASilence", burst(ESC + "[1") + after_pause("5~"), {0, 63}},
+        KeyCase{"CutOffAfterASecond", burst(ESC + "[1") + after_long_silence("5~"), {'5', '~'}},
+        KeyCase{"BareIntroducerThenSilence", burst(ESC + "[") + after_long_silence("x"), {'x'}},
+        KeyCase{"BareSs3ThenSilence", burst(ESC + "O") + after_long_silence("x"), {'x'}},
         KeyCase{"EnterInsideSequence", burst(ESC + "[1\r"), {13}},
         KeyCase{"EscapeInsideSequence", burst(ESC + "[1" + ESC + "[B"), {0, 80}},
         KeyCase{"ControlByteAfterLinuxIntroducer", burst(ESC + "[[\r"), {13}},
@@ -235,7 +245,7 @@ TEST(KeyTranslator, WithoutAnEraseCharacterOnlyDeleteIsBackspace) {
 }
 
 // The keys of a terminal type, as its entry would give them.
-KeyTable table_of(const std::vector<std::pair<int, std::string>>& capabilities) {
+KeyTable table_of(const std::vector<std::pair<int, std::string>>& capabilities, int erase_char = 127) {
     TerminfoString strings[TERMINAL_KEY_CAPABILITIES] = {};
     for (const auto& [capability, text] : capabilities) {
         TerminfoString& string = strings[capability];
@@ -243,7 +253,7 @@ KeyTable table_of(const std::vector<std::pair<int, std::string>>& capabilities) 
         for (size_t i = 0; i < text.size(); ++i) string.bytes[i] = static_cast<unsigned char>(text[i]);
     }
     KeyTable table;
-    terminal_keys_from_strings(strings, table);
+    terminal_keys_from_strings(strings, erase_char, table);
     return table;
 }
 
@@ -254,7 +264,7 @@ const KeyTable SCO = table_of({
     {CAP_KF11, ESC + "[W"}, {CAP_KF13, ESC + "[Y"}, {CAP_KF15, ESC + "[a"},
     {CAP_KF20, ESC + "[f"}, {CAP_KPP, ESC + "[I"}, {CAP_KNP, ESC + "[G"},
     {CAP_KICH1, ESC + "[L"}, {CAP_KDCH1, "\x7f"}, {CAP_KBS, "\b"}, {CAP_KCUU1, ESC + "[A"},
-});
+}, 8);
 
 // A VT100: its F5-F10 and keypad are single-shift letters, a VT52 style
 // key is Escape and a letter.
@@ -332,12 +342,15 @@ TEST(KeyTranslator, TheEraseCharacterWinsOverTheEntry) {
 
 // Single bytes that a key of an old terminal sends (^H for Left, ^J for
 // Down) keep their own meaning.
-TEST(KeyTranslator, SingleControlBytesOfAnEntryAreNotKeys) {
+// An old terminal's one-byte keys are those keys, as its own keys send them;
+// CR alone stays Enter and the erase character Backspace.
+TEST(KeyTranslator, SingleControlBytesOfAnEntryAreItsKeys) {
     const KeyTable adm = table_of({{CAP_KCUB1, "\b"}, {CAP_KCUD1, "\n"}, {CAP_KCUU1, "\x0b"},
-                                   {CAP_KDCH1, "\x04"}, {CAP_KENT, "\r"}});
+                                   {CAP_KDCH1, "\x04"}, {CAP_KENT, "\r"}, {CAP_KBS, "\x7f"}});
     TranslatorSetup setup;
     setup.table = &adm;
-    EXPECT_EQ(keys_of(burst("\b\n\x0b\x04\r"), setup), (std::vector<int>{8, 10, 11, 4, 13}));
+    EXPECT_EQ(keys_of(burst("\b\n\x0b\x04\r\x7f"), setup),
+              (std::vector<int>{0, 75, 0, 80, 0, 72, 0, 83, 13, 8}));
 }
 
 // A longer gap: a sequence whose bytes come slowly is still one key, and a

@@ -21,12 +21,17 @@ TEST_P(TerminalTypeOnAPty, EveryKeyReadsAsItsPcKey) {
         if (!package_installed(type.package)) GTEST_SKIP() << type.package << " is not installed";
         FAIL() << type.name << ": no usable entry, though " << type.package << " is installed";
     }
+    // The operator's erase character is what the terminal's Backspace sends.
+    const std::string backspace = bytes_of(strings[CAP_KBS]);
+    const int erase = backspace.size() == 1 ? static_cast<unsigned char>(backspace[0]) : 127;
     std::string typed;
     std::string expected;
     for (int capability = 0; capability < TERMINAL_KEY_CAPABILITIES; ++capability) {
         if (strings[capability].length == 0) continue;
+        const KeyReading reading = keys_read_for(strings, capability, erase);
+        if (reading.rule == KeyRule::TEXT) continue;
         typed += bytes_of(strings[capability]) + ".";
-        for (int key : pc_keys_of(type, capability)) expected += std::to_string(key) + " ";
+        for (int key : reading.keys) expected += std::to_string(key) + " ";
         expected += "46 ";
     }
     typed += "!";
@@ -36,11 +41,7 @@ TEST_P(TerminalTypeOnAPty, EveryKeyReadsAsItsPcKey) {
     options.program = KEY_CODES_PROGRAM;
     options.env = {{"TERM", type.name}, {"TERMINFO", ""}, {"TERMINFO_DIRS", ""},
                    {"HOME", home.path()}, {"LC_ALL", "C"}};
-    // The operator's erase character is what the terminal's Backspace sends.
-    const std::string backspace = bytes_of(strings[CAP_KBS]);
-    PtySession session(options, [&](struct termios& settings) {
-        if (backspace.size() == 1) settings.c_cc[VERASE] = static_cast<cc_t>(backspace[0]);
-    });
+    PtySession session(options, [&](struct termios& settings) { settings.c_cc[VERASE] = static_cast<cc_t>(erase); });
     ASSERT_TRUE(session.wait_for_raw_mode());
     session.type(typed);
     const RunResult result = session.wait();

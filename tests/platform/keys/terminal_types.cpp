@@ -2,73 +2,102 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 const std::vector<TerminalType> TERMINAL_TYPES = {
-    {"xterm", "ncurses-base", 1, {}},
-    {"xterm-256color", "ncurses-base", 1, {}},
-    {"vt100", "ncurses-base", 1, {}},
-    {"vt220", "ncurses-base", 3, {}},
-    {"linux", "ncurses-base", 3, {}},
-    {"screen", "ncurses-base", 1, {}},
-    {"tmux-256color", "ncurses-base", 1, {}},
-    {"rxvt-unicode", "ncurses-base", 3, {}},
-    {"putty", "ncurses-term", 3, {}},
-    {"konsole", "ncurses-term", 1, {}},
-    {"vte-256color", "ncurses-term", 1, {}},
-    // st's keypad corners send what Home, Page Up, End and Page Down send.
-    {"st", "ncurses-term", 1,
-     {{CAP_KA1, CAP_KHOME}, {CAP_KA3, CAP_KPP}, {CAP_KC1, CAP_KEND}, {CAP_KC3, CAP_KNP}}},
-    {"alacritty", "ncurses-term", 1, {}},
-    {"xterm-kitty", "kitty-terminfo", 1, {}},
-    {"foot", "foot-terminfo", 1, {}},
-    {"nsterm", "ncurses-term", 3, {}},
-    {"cygwin", "ncurses-base", 3, {}},
-    {"ansi", "ncurses-base", 1, {}},
-    // The SCO console's F13-F24 are its shifted F1-F12.
-    {"scoansi", "ncurses-term", 1, {}},
-    {"sun", "ncurses-base", 1, {}},
+    {"xterm", "ncurses-base"},       {"xterm-256color", "ncurses-base"},
+    {"vt100", "ncurses-base"},       {"vt220", "ncurses-base"},
+    {"linux", "ncurses-base"},       {"screen", "ncurses-base"},
+    {"tmux-256color", "ncurses-base"}, {"rxvt-unicode", "ncurses-base"},
+    {"putty", "ncurses-term"},       {"konsole", "ncurses-term"},
+    {"vte-256color", "ncurses-term"}, {"st", "ncurses-term"},
+    {"alacritty", "ncurses-term"},   {"xterm-kitty", "kitty-terminfo"},
+    {"foot", "foot-terminfo"},       {"nsterm", "ncurses-term"},
+    {"cygwin", "ncurses-base"},      {"ansi", "ncurses-base"},
+    {"scoansi", "ncurses-term"},     {"sun", "ncurses-base"},
+    // Serial terminals of the multi-user systems, and their kin.
+    {"tvi925", "ncurses-term"},      {"tvi950", "ncurses-term"},
+    {"wy50", "ncurses-term"},        {"wy100", "ncurses-term"},
+    {"adm3a", "ncurses-term"},       {"vt52", "ncurses-base"},
+    {"ansi.sys", "ncurses-term"},    {"cons25", "ncurses-base"},
+    {"qnx", "ncurses-term"},         {"ibm3151", "ncurses-term"},
 };
-
 
 namespace {
 
-std::vector<int> own_keys(const TerminalType& type, int capability) {
-    if (capability >= CAP_KF1 && capability <= CAP_KF10) return {0, 59 + capability - CAP_KF1};
-    if (capability >= CAP_KF13 && capability <= CAP_KF20) {
-        // Shift-F1 is 84.
-        return {0, 84 + type.f13_is_shift_f - 1 + capability - CAP_KF13};
-    }
-    switch (capability) {
-        case CAP_KF11: return {0, 133};
-        case CAP_KF12: return {0, 134};
-        case CAP_KCUU1: return {0, 72};
-        case CAP_KCUD1: return {0, 80};
-        case CAP_KCUB1: return {0, 75};
-        case CAP_KCUF1: return {0, 77};
-        case CAP_KHOME: return {0, 71};
-        case CAP_KEND: return {0, 79};
-        case CAP_KPP: return {0, 73};
-        case CAP_KNP: return {0, 81};
-        case CAP_KICH1: return {0, 82};
-        case CAP_KDCH1: return {0, 83};
-        case CAP_KBS: return {8};
-        case CAP_KA1: return {'7'};
-        case CAP_KA3: return {'9'};
-        case CAP_KB2: return {'5'};
-        case CAP_KC1: return {'1'};
-        case CAP_KC3: return {'3'};
-        case CAP_KENT: return {13};
-        default: return {};
+// The PC's codes: Fn, and Shift-, Control- and Alt-Fn for F1-F10; F11 and
+// F12 have their plain codes only.
+int function_code(int n, char modifier) {
+    if (n == 11 || n == 12) return 133 + n - 11;
+    const int plain = 59 + n - 1;
+    switch (modifier) {
+        case 'S': return plain + 25;
+        case 'C': return plain + 35;
+        case 'A': return plain + 45;
+        default: return plain;
     }
 }
 
+// kfn from kf13 on: by twelves (Shift, Control, Control-Shift, Alt,
+// Alt-Shift), or as the VT220 numbers them. The PC takes Alt before Control
+// before Shift.
+std::vector<int> numbered_function(int n, bool vt220) {
+    if (vt220) {
+        if (n <= 22) return {0, function_code(n - 10, 'S')};
+        if (n <= 34) return {0, function_code(n - 22, 'C')};
+        if (n <= 44) return {0, function_code(n - 32, 'C')};
+        return {};
+    }
+    const char by_twelves[] = {'S', 'C', 'C', 'A', 'A'};
+    const int group = (n - 13) / 12;
+    if (group >= 5) return {};
+    return {0, function_code((n - 13) % 12 + 1, by_twelves[group])};
+}
+
+const std::map<std::string, std::vector<int>> PC_KEYS = {
+    {"kcuu1", {0, 72}}, {"kcud1", {0, 80}}, {"kcub1", {0, 75}}, {"kcuf1", {0, 77}},
+    {"khome", {0, 71}}, {"kend", {0, 79}},  {"kpp", {0, 73}},   {"knp", {0, 81}},
+    {"kich1", {0, 82}}, {"kdch1", {0, 83}}, {"kbs", {8}},       {"kcbt", {0, 15}},
+    {"kLFT", {0, 75}},  {"kRIT", {0, 77}},  {"kHOM", {0, 71}},  {"kEND", {0, 79}},
+    {"kIC", {0, 82}},   {"kDC", {0, 83}},   {"kPRV", {0, 73}},  {"kNXT", {0, 81}},
+    // The keypad with Num Lock on.
+    {"ka1", {'7'}}, {"ka3", {'9'}}, {"kb2", {'5'}}, {"kc1", {'1'}}, {"kc3", {'3'}}, {"kent", {13}},
+};
+
 }  // namespace
 
-std::vector<int> pc_keys_of(const TerminalType& type, int capability) {
-    for (const auto& [shared, owner] : type.read_as) {
-        if (shared == capability) return own_keys(type, owner);
+std::vector<int> pc_keys_of(const std::string& capname, bool vt220) {
+    if (capname.size() > 2 && capname.compare(0, 2, "kf") == 0 &&
+        capname.find_first_not_of("0123456789", 2) == std::string::npos) {
+        const int n = std::stoi(capname.substr(2));
+        if (n == 0) return {0, function_code(10, ' ')};
+        if (n <= 12) return {0, function_code(n, ' ')};
+        return numbered_function(n, vt220);
     }
-    return own_keys(type, capability);
+    const auto found = PC_KEYS.find(capname);
+    return found != PC_KEYS.end() ? found->second : std::vector<int>{};
+}
+
+bool numbers_as_vt220(const TerminfoString (&strings)[TERMINAL_KEY_CAPABILITIES]) {
+    return bytes_of(strings[CAP_KF13]) == "\x1b[25~";
+}
+
+KeyReading keys_read_for(const TerminfoString (&strings)[TERMINAL_KEY_CAPABILITIES], int capability,
+                         int erase_char) {
+    const std::string string = bytes_of(strings[capability]);
+    const bool vt220 = numbers_as_vt220(strings);
+    const auto byte0 = static_cast<unsigned char>(string[0]);
+    if (string.size() == 1 && byte0 == erase_char) return {{8}, KeyRule::ERASE};
+    if (string == "\r") return {{13}, KeyRule::CARRIAGE_RETURN};
+    if (string == "\x1b") return {{27}, KeyRule::ESCAPE_ALONE};
+    if (byte0 >= 0x20 && byte0 < 0x7F) return {{}, KeyRule::TEXT};
+    // Where two keys have one string, the first claims it.
+    for (int earlier = 0; earlier < capability; ++earlier) {
+        if (bytes_of(strings[earlier]) == string) {
+            return {pc_keys_of(terminal_key_capabilities[earlier].name, vt220), KeyRule::SHARED};
+        }
+    }
+    return {pc_keys_of(terminal_key_capabilities[capability].name, vt220), KeyRule::NONE};
 }
 
 bool package_installed(const std::string& package) {
@@ -105,7 +134,7 @@ std::string bytes_of(const TerminfoString& string) {
 std::string type_name(const ::testing::TestParamInfo<TerminalType>& info) {
     std::string name = info.param.name;
     for (char& c : name) {
-        if (c == '-') c = '_';
+        if (c == '-' || c == '.') c = '_';
     }
     return name;
 }

@@ -14,12 +14,6 @@
 struct TerminalType {
     const char* name;
     const char* package;  // the Debian package that ships the entry
-    // F13-F20 are Shift-F1 to F8 (1), or Shift-F3 to F10 where the
-    // terminal sends F11 and up for Shift-F1 and up (3).
-    int f13_is_shift_f;
-    // Capabilities whose string the entry also gives to an earlier key, and
-    // that therefore read as that key.
-    std::vector<std::pair<int, int>> read_as;
 };
 
 inline void PrintTo(const TerminalType& type, std::ostream* os) { *os << type.name; }
@@ -27,8 +21,29 @@ inline void PrintTo(const TerminalType& type, std::ostream* os) { *os << type.na
 extern const std::vector<TerminalType> TERMINAL_TYPES;
 
 
-// The key codes a program reads for the capability's key.
-std::vector<int> pc_keys_of(const TerminalType& type, int capability);
+// The PC key a capability stands for, by its terminfo name: empty for a key
+// with no PC meaning. vt220: the entry numbers its F-keys as the VT220.
+std::vector<int> pc_keys_of(const std::string& capname, bool vt220);
+
+// Why a key does not read as its own PC key, if it does not.
+enum class KeyRule {
+    NONE,             // it reads as its PC key (or, with none, as nothing)
+    ERASE,            // the erase character stays Backspace
+    CARRIAGE_RETURN,  // CR alone stays Enter
+    ESCAPE_ALONE,     // Escape alone stays Escape
+    TEXT,             // a string that begins with a printable character is text
+    SHARED,           // an earlier key has the same string and claims it
+};
+
+struct KeyReading {
+    std::vector<int> keys;  // the codes a program reads (TEXT: not sent)
+    KeyRule rule;
+};
+
+// What a program reads for the capability's string of this entry, on a
+// terminal whose erase character is erase_char.
+KeyReading keys_read_for(const TerminfoString (&strings)[TERMINAL_KEY_CAPABILITIES], int capability,
+                         int erase_char);
 
 // Whether the Debian package is installed here.
 bool package_installed(const std::string& package);

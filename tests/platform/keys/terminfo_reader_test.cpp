@@ -321,7 +321,7 @@ TEST_F(EntryPlaces, AnEmptyDirectoryInTheListIsTheSystemDatabase) {
 TEST_F(EntryPlaces, TheFirstFileFoundIsTheOneEvenWhenItCannotServe) {
     put_entry(dir("first"), "x", "xterm", "not a compiled entry");
     KeyTable table;
-    EXPECT_FALSE(terminal_keys_load("xterm", {dir("first").c_str(), nullptr, nullptr}, table));
+    EXPECT_FALSE(terminal_keys_load("xterm", {dir("first").c_str(), nullptr, nullptr}, 127, table));
     EXPECT_EQ(table.count, 0);
     EXPECT_EQ(f1_loaded("xterm", {dir("first").c_str(), nullptr, nullptr}), "damaged");
 
