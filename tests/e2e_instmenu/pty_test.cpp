@@ -67,6 +67,71 @@ INSTANTIATE_TEST_SUITE_P(
                         HAND_BACK}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Terminals whose keys do not begin with Escape, the serial terminals of
+// the multi-user systems first: each key reads as its PC key, a function
+// or cursor key ending the line unechoed, as F1 does on an xterm.
+struct TerminalTypeCase {
+    const char* name;
+    const char* term;
+    std::string keys;
+    int status;
+    std::string expected;
+};
+void PrintTo(const TerminalTypeCase& c, std::ostream* os) { *os << c.name; }
+
+class KeysOfTheTerminalType : public ::testing::TestWithParam<TerminalTypeCase> {};
+
+TEST_P(KeysOfTheTerminalType, ReadAsPcKeys) {
+    const TerminalTypeCase& c = GetParam();
+    RunOptions options = on_terminal();
+    options.env = {{"TERM", c.term}, {"LC_ALL", "C"}};
+    expect_menu_run(options, MenuRunCase{c.name, c.keys, c.status, c.expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, KeysOfTheTerminalType,
+    ::testing::Values(
+        // Its CR does not reach the line: the answer is 1, as with an xterm's F1.
+        TerminalTypeCase{"TeleVideoF1AfterOne", "tvi925", "1\x01@\r", 2, "<menu>1" + HAND_BACK},
+        TerminalTypeCase{"TeleVideoUp", "tvi925", "3\x0b", 4, "<menu>3" + HAND_BACK},
+        TerminalTypeCase{"WyseF1", "wy50", "4\x01@\r", 5, "<menu>4" + HAND_BACK},
+        // Down is LF on an ADM-3A: an arrow, not an echoed line feed.
+        TerminalTypeCase{"AdmDownIsNoLineFeed", "adm3a", "2\n", 3, "<menu>2" + HAND_BACK},
+        TerminalTypeCase{"AnsiSysUp", "ansi.sys", std::string("5\0H", 3), 6, "<menu>5" + HAND_BACK}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// In a UTF-8 locale a typed character is one key, '?': no letter of another
+// alphabet ends the line or the program.
+INSTANTIATE_TEST_SUITE_P(
+    Characters, TypedAnswers,
+    ::testing::Values(
+        MenuRunCase{"CyrillicLetterIsNoQuit", "\xd1\x8d\r\rq\r", 15,
+                    "<menu>?\r" + INVALID + "\r<menu>q\r" + HAND_BACK},
+        MenuRunCase{"AccentedLettersEndNoLine", "\xc3\xac\xc3\x9c\xc3\x80\r\rq\r", 15,
+                    "<menu>???\r" + INVALID + "\r<menu>q\r" + HAND_BACK}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Nobody reads the terminal (a frozen connection): the program is stuck in
+// a write when it is killed, and still ends at once, the terminal restored.
+class KilledWhileOutputIsStuck : public ::testing::TestWithParam<int> {};
+
+TEST_P(KilledWhileOutputIsStuck, EndsWithinASecond) {
+    PtySession session(on_terminal());
+    ASSERT_TRUE(session.wait_for_raw_mode());
+    ASSERT_TRUE(session.read_until("Select- Quit,#:"));
+    std::string flood;
+    for (int i = 0; i < 300; ++i) flood += "x\r\r";  // 300 menus drawn again
+    session.type(flood);
+    EXPECT_FALSE(session.ends_within(300)) << "not stuck";
+    session.send_signal(GetParam());
+    EXPECT_TRUE(session.ends_within(1000));
+    EXPECT_TRUE(same_settings(session.settings_at_start(), session.terminal_settings()));
+    EXPECT_EQ(session.wait().signal, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileOutputIsStuck, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
 TEST_F(MenuSession, TerminalIsRawWhileTheProgramRuns) {
     const struct termios raw = session_.terminal_settings();
     EXPECT_EQ(raw.c_lflag & (ECHO | ECHONL | ICANON | ISIG | IEXTEN), 0u);

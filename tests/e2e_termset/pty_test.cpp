@@ -1,6 +1,8 @@
 // Sessions on a terminal: the program puts it into raw mode, so the
 // control keys reach it as ordinary keys and the erase key is Backspace;
 // what it writes shows as on a DOS screen.
+#include <csignal>
+#include <cstring>
 #include <map>
 #include <ostream>
 #include <string>
@@ -112,6 +114,45 @@ INSTANTIATE_TEST_SUITE_P(
         CatalogNameCase{"CLocale", "C",
                         {{'\x80', "?"}, {'\x84', "?"}, {'\x9b', "?"}, {'\xc9', "?"}, {'\x1b', "?"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Nobody reads the terminal: termset is stuck in a write of its screens when
+// it is killed, and still ends at once, the terminal restored.
+class KilledWhileOutputIsStuck : public ::testing::TestWithParam<int> {};
+
+TEST_P(KilledWhileOutputIsStuck, EndsWithinASecond) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 100; ++i) names.push_back("Terminal " + std::to_string(i));
+    Kit kit;
+    kit.put("SCRNDEF.DAT", catalog(names));
+    kit.put("CONFIGUR.DAT", configuration(zero_record()));
+    PtySession session(kit.options(Build::pc));
+    ASSERT_TRUE(session.wait_for_raw_mode());
+    std::string flood;
+    for (int i = 0; i < 300; ++i) flood += "R\r";  // 300 pages drawn
+    session.type(flood);
+    EXPECT_FALSE(session.ends_within(300)) << "not stuck";
+    session.send_signal(GetParam());
+    EXPECT_TRUE(session.ends_within(1000));
+    EXPECT_TRUE(same_settings(session.settings_at_start(), session.terminal_settings()));
+    EXPECT_EQ(session.wait().signal, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileOutputIsStuck, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A typed character of another alphabet is one key, '?', at termset's
+// prompt too: an invalid entry, not a command.
+TEST(TerminalTypedCharacters, AreNoCommand) {
+    Kit kit;
+    kit.put("CONFIGUR.DAT", configuration(zero_record()));
+    RunTweaks tweaks;
+    tweaks.pty = true;
+    const RunResult result = kit.run(Build::pc, "\xd1\x8d\r\rQ\r", tweaks);
+    EXPECT_TRUE(same_bytes(quiet_check() + screen_without_catalog("UNDEFINED") + "?\r" + invalid_entry() +
+                               screen_without_catalog("UNDEFINED") + "Q\r" + kHandBack,
+                           result.output));
+    EXPECT_EQ(result.exit_status, 0);
+}
 
 // The check's waits read single keys from the terminal as well.
 TEST(TerminalConfigSysCheck, AnswersItsWaits) {

@@ -121,6 +121,11 @@ public:
 
     pid_t pid() const { return pid_; }
 
+    // Waits up to the time for the program to end, without reading its
+    // output (a terminal nobody reads stays full) and without collecting it.
+    // True when it ended in time.
+    bool ends_within(int timeout_ms) const;
+
 private:
     void start(const RunOptions& options,
                const std::function<void(struct termios&)>* adjust_settings);

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "harness/child_process.h"
@@ -100,6 +101,20 @@ void PtySession::set_terminal_settings(const struct termios& settings) {
 
 void PtySession::send_signal(int signal_number) {
     if (pid_ > 0 && !exited_) kill(pid_, signal_number);
+}
+
+bool PtySession::ends_within(int timeout_ms) const {
+    const Clock::time_point deadline = deadline_after(timeout_ms);
+    for (;;) {
+        // A process that has ended and is not yet collected is a zombie.
+        siginfo_t info = {};
+        if (pid_ > 0 && waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid_) {
+            return true;
+        }
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void PtySession::close_input() { terminal_.close_master(); }

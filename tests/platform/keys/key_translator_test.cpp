@@ -396,3 +396,125 @@ TEST(KeyTranslator, SecondCodeOfAKeyIsHandedOutOnTheNextCall) {
 }
 
 }  // namespace
+
+namespace {
+
+// A TeleVideo 925's keys, as its entry gives them.
+const KeyTable TVI925 = table_of({{CAP_KF1, "\x01@\r"}, {CAP_KF2, "\x01" "A\r"}, {CAP_KCUU1, "\x0b"},
+                                  {CAP_KCUD1, "\x16"}, {CAP_KCUB1, "\b"}, {CAP_KCUF1, "\x0c"},
+                                  {CAP_KHOME, "\x1e"}, {CAP_KDCH1, ESC + "W"}});
+// ansi.sys and QNX begin their keys with NUL and 0xFF; a VT52 with Escape
+// and two bytes; an 8-bit entry with 0x9B.
+const KeyTable ANSI_SYS = table_of({{CAP_KCUU1, std::string("\0H", 2)}, {CAP_KF1, std::string("\0;", 2)}});
+const KeyTable QNX = table_of({{CAP_KCUU1, "\xff\xa1"}, {CAP_KF1, "\xff\x81"}});
+const KeyTable VT52 = table_of({{CAP_KA1, ESC + "?w"}, {CAP_KENT, ESC + "?M"}});
+const KeyTable C1 = table_of({{CAP_KCUU1, "\x9b" "A"}, {CAP_KF1, "\x9b" "11~"}});
+
+struct SplitCase {
+    const char* name;
+    const KeyTable* table;
+    std::string key;
+    std::vector<int> expected;
+};
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
+class SplitKey : public ::testing::TestWithParam<SplitCase> {};
+
+// A slow link may split a key after any byte: once the bytes so far can
+// only begin a key's string, the rest is waited for.
+TEST_P(SplitKey, IsOneKeyWhateverByteItIsSplitAfter) {
+    const SplitCase& c = GetParam();
+    TranslatorSetup setup;
+    setup.table = c.table;
+    EXPECT_EQ(keys_of(burst(c.key), setup), c.expected) << "in one piece";
+    for (size_t at = 1; at < c.key.size(); ++at) {
+        SCOPED_TRACE("split after byte " + std::to_string(at));
+        std::vector<Arrival> script = burst(c.key);
+        // A split right after a lone first byte waits only the gap: only a
+        // second byte tells a key's string from the byte typed alone.
+        if (at == 1) continue;
+        script[at].delay_ms = 200;
+        EXPECT_EQ(keys_of(script, setup), c.expected);
+    }
+    std::vector<Arrival> every_byte = spaced(c.key, 200);
+    if (c.key.size() > 2) every_byte[1].delay_ms = 0;
+    EXPECT_EQ(keys_of(every_byte, setup), c.expected) << "200 ms between all bytes after the second";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SplitKey,
+    ::testing::Values(SplitCase{"ControlUpAsXtermSendsIt", nullptr, ESC + "[1;5A", {0, 72}},
+                      SplitCase{"F5AsTheVt220SendsIt", nullptr, ESC + "[15~", {0, 63}},
+                      SplitCase{"F1InApplicationMode", nullptr, ESC + "OP", {0, 59}},
+                      SplitCase{"TeleVideoF1", &TVI925, "\x01@\r", {0, 59}},
+                      SplitCase{"Vt52KeypadEnter", &VT52, ESC + "?M", {13}},
+                      SplitCase{"EightBitF1", &C1, "\x9b" "11~", {0, 59}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyTranslator, ALoneEscapeThenABracketIsStillEscapeAndText) {
+    EXPECT_EQ(keys_of(burst(ESC) + after_pause("[A")), (std::vector<int>{27, '[', 'A'}));
+}
+
+// Keys whose strings begin with any byte, a one-byte key among them; the
+// control byte typed alone is itself, and CR alone stays Enter.
+TEST(KeyTranslator, KeysOfOldTerminalsWhateverTheirFirstByte) {
+    TranslatorSetup setup;
+    setup.table = &TVI925;
+    EXPECT_EQ(keys_of(burst("1\x01@\r\x0b\x16\x1e") + after_pause("\x01") + after_pause("\r"), setup),
+              (std::vector<int>{'1', 0, 59, 0, 72, 0, 80, 0, 71, 1, 13}));
+    setup.table = &ANSI_SYS;
+    EXPECT_EQ(keys_of(burst(std::string("\0H\0;", 4)) + after_pause(std::string("\0", 1)), setup),
+              (std::vector<int>{0, 72, 0, 59, 0, 3}));
+    setup.table = &QNX;
+    EXPECT_EQ(keys_of(burst("\xff\xa1\xff\x81"), setup), (std::vector<int>{0, 72, 0, 59}));
+}
+
+// Bytes that begin a string of the entry but go on as none are keys of their
+// own, in their order.
+TEST(KeyTranslator, AStringThatTurnsOutToBeNoneIsReadAgain) {
+    TranslatorSetup setup;
+    setup.table = &TVI925;
+    EXPECT_EQ(keys_of(burst("\x01Z"), setup), (std::vector<int>{1, 'Z'}));
+    EXPECT_EQ(keys_of(burst("\x01@x"), setup), (std::vector<int>{1, '@', 'x'}));
+}
+
+// A key without a PC meaning is swallowed whole, never typed.
+TEST(KeyTranslator, KeysWithoutAPcMeaningAreSwallowed) {
+    const KeyTable xterm = table_of({{CAP_KSF, ESC + "[1;2B"}});
+    TranslatorSetup setup;
+    setup.table = &xterm;
+    EXPECT_EQ(keys_of(burst(ESC + "[1;2Bx"), setup), (std::vector<int>{'x'}));
+}
+
+struct Utf8Case {
+    const char* name;
+    std::string typed;
+    bool utf8;
+    std::vector<int> expected;
+};
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
+
+class TypedCharacters : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(TypedCharacters, AreOneKeyEachInUtf8) {
+    ScriptedTerminal terminal(burst(GetParam().typed));
+    KeyTranslator translator;
+    key_translator_init(translator, 127);
+    key_translator_set_utf8(translator, GetParam().utf8);
+    std::vector<int> keys;
+    for (int key; (key = key_translator_next(translator, terminal.source())) != KEY_BYTE_END;) keys.push_back(key);
+    EXPECT_EQ(keys, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, TypedCharacters,
+    ::testing::Values(
+        Utf8Case{"CyrillicE", "\xd1\x8d\r", true, {'?', 13}},
+        Utf8Case{"AccentsThatFoldToControlBytes", "\xc3\xac\xc3\x9c\xc3\x80", true, {'?', '?', '?'}},
+        Utf8Case{"ThreeAndFourBytes", "\xe2\x82\xac\xf0\x9f\x98\x80" "a", true, {'?', '?', 'a'}},
+        Utf8Case{"CutShort", "\xc3" "A", true, {'?', 'A'}},
+        Utf8Case{"StrayContinuation", "\x80" "b", true, {'?', 'b'}},
+        Utf8Case{"OtherLocalesKeepTheBytes", "\xd1\x8d", false, {0xd1, 0x8d}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
