@@ -1,18 +1,24 @@
 // The PC key translation of a terminal's input, over any byte stream with
 // any silences between the bytes.
 //
-// Input: the terminal's erase character (0 for none), then the bytes as the
-// terminal sends them. 0xFF d (d not 0xFF) is a silence of d ms before the
+// Input: a byte of flags, the terminal's erase character (0 for none), then
+// the bytes as the terminal sends them. Flags: 0x01 the keys of a table of
+// old terminals' strings (whatever byte they begin with) are known, 0x02 the
+// locale is UTF-8; with either, only the properties that hold for every
+// terminal are checked. 0xFF d (d not 0xFF) is a silence of d ms before the
 // next byte, or before the end of the input when nothing follows; 0xFF 0xFF
 // is the byte 0xFF. Time is simulated: a wait with a timeout shorter than
 // the silence comes back empty and leaves the rest of the silence.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz_check.h"
+#include "platform/keys/key_table.h"
 #include "platform/keys/key_translator.h"
+#include "platform/keys/terminal_keys.h"
 
 namespace {
 
@@ -64,7 +70,7 @@ bool printable(int byte) { return byte >= 0x20 && byte <= 0x7E; }
 // console knows: Control-@, F1-F10, the cursor and editing keys, Shift-,
 // Control- and Alt-F1 to F10, F11 and F12.
 bool known_scan_code(int scan) {
-    return scan == 3 || (scan >= 59 && scan <= 68) || (scan >= 71 && scan <= 73) || scan == 75 ||
+    return scan == 3 || scan == 15 || (scan >= 59 && scan <= 68) || (scan >= 71 && scan <= 73) || scan == 75 ||
            scan == 77 || (scan >= 79 && scan <= 113) || scan == 133 || scan == 134;
 }
 
@@ -77,10 +83,35 @@ std::string describe(const std::vector<Token>& tokens) {
     return text;
 }
 
+
+// Strings of old terminals and of 8-bit ones: one-byte keys, keys led by a
+// control byte, NUL, 0xFF and 0x9B, and a key with no PC meaning.
+KeyTable old_terminals() {
+    const std::pair<int, std::string> keys[] = {
+        {CAP_KF1, "\x01@\r"}, {CAP_KF2, "\x01" "A\r"}, {CAP_KCUU1, "\x0b"}, {CAP_KCUD1, "\n"},
+        {CAP_KCUF1, "\x0c"},    {CAP_KHOME, "\x1e"},       {CAP_KDCH1, "\x1bW"}, {CAP_KF3, std::string("\0=", 2)},
+        {CAP_KF4, "\xff\x84"}, {CAP_KF5, "\x9b" "15~"},  {CAP_KA1, "\x1b?w"}, {CAP_KSF, "\x1b[1;2B"},
+        {CAP_KF13, "\x1b[1;2P"}, {CAP_KCBT, "\x1b[Z"},
+    };
+    TerminfoString strings[TERMINAL_KEY_CAPABILITIES] = {};
+    for (const auto& [capability, text] : keys) {
+        strings[capability].length = static_cast<uint8_t>(text.size());
+        for (size_t i = 0; i < text.size(); ++i) strings[capability].bytes[i] = static_cast<unsigned char>(text[i]);
+    }
+    KeyTable table;
+    terminal_keys_from_strings(strings, 127, table);
+    return table;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
+    if (size < 2) return 0;
+    static const KeyTable table = old_terminals();
+    const bool with_table = (data[0] & 0x01) != 0;
+    const bool utf8 = (data[0] & 0x02) != 0;
+    ++data;
+    --size;
     const int erase = data[0] == 0 ? -1 : data[0];
     Terminal terminal;
     std::vector<int> bytes;
@@ -102,6 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     KeyTranslator translator;
     key_translator_init(translator, erase);
+    if (with_table) key_translator_use_table(translator, &table);
+    key_translator_set_utf8(translator, utf8);
     const KeyByteSource source{Terminal::read, &terminal};
 
     // Reads every key; the input must end, and never with more than two
@@ -131,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(key_translator_next(translator, source) == KEY_BYTE_END, "a key after the end");
     }
     FUZZ_CHECK(terminal.reads_after_end == 0, "the terminal was read again after its end");
+    if (with_table || utf8) return 0;
 
     // Without Escape, NUL, DEL and the erase character every byte is its key.
     bool plain = true;
