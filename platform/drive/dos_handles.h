@@ -10,6 +10,8 @@
 
 constexpr uint16_t DOS_FIRST_FILE_HANDLE = 5;
 constexpr int DOS_FILE_HANDLE_COUNT = 32;
+// DOS positions a file with 32 bits: a file holds less than 4 GB.
+constexpr int64_t DOS_FILE_SIZE_LIMIT = int64_t{1} << 32;
 
 struct DosHandle {
     int fd = -1;

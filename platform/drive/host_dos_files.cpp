@@ -137,15 +137,18 @@ int dos_service_open(DosRequest& request) {
     const int flags = HOST_OPEN_NO_WAIT;
     int fd = file_open_above_console(named.path.text, open_flags(access) | flags, 0);
     bool fallback = false;
-    // Not read-only for DOS, yet not writable by this user: read it at least.
-    if (fd < 0 && errno == EACCES && access == DOS_ACCESS_READ_WRITE) {
+    // Not read-only for DOS, yet not writable by this user or on a read-only
+    // file system: read it at least, so that what needs no write goes on.
+    if (fd < 0 && (errno == EACCES || errno == EROFS) && access == DOS_ACCESS_READ_WRITE) {
         fd = file_open_above_console(named.path.text, HOST_OPEN_READ | flags, 0);
         fallback = fd >= 0;
     }
     if (fd < 0) return dos_fail_errno(request, errno, DosActivity::NAME);
     HostFileInfo info;
     const int error = host_file_calls.fstat(fd, &info) == 0 ? 0 : errno;
-    if (error != 0 || !is_data_file(info)) {
+    // A file of 4 GB or more is none that DOS can have: refused before any
+    // byte of it is read, so no position wraps.
+    if (error != 0 || !is_data_file(info) || info.size >= DOS_FILE_SIZE_LIMIT) {
         host_file_calls.close(fd);
         return error != 0 ? dos_fail_errno(request, error, DosActivity::NAME)
                           : dos_fail(request, DOS_ACCESS_DENIED);

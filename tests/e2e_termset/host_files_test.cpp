@@ -1,6 +1,7 @@
 // The files of the drive as an operator's machine has them: a restrictive
 // umask, a \CONFIG.SYS that is no regular file, and files that only root
 // may write.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -96,6 +97,48 @@ TEST(FilesOnlyRootMayWrite, AreReadByAnOperator) {
     EXPECT_TRUE(same_bytes(quiet_check() + screen(&kVersion, page(kNames, 1, 3), "IBM Pc") + "Q\r",
                            result.output));
     EXPECT_EQ(result.exit_status, 0);
+}
+
+
+// A drive root on a read-only file system, in a mount namespace of the
+// test's own: a run that needs to write nothing there goes on, and one that
+// must write there reports the file whose write failed.
+RunResult run_with_read_only_root(const Kit& kit, const std::string& keys, const std::string& drive) {
+    RunOptions options = kit.options(Build::pc);
+    const std::string program = options.program;
+    options.program = "/usr/bin/unshare";
+    options.args = {"--mount", "--propagation", "private", "/bin/sh", "-c",
+                    "set -e; stage=$(mktemp -d); cp -a \"$1\"/. \"$stage\"/; mount -t tmpfs tmpfs \"$1\"; "
+                    "cp -a \"$stage\"/. \"$1\"/; rm -rf \"$stage\"; mount -o remount,ro \"$1\"; exec \"$2\"",
+                    "sh", drive, program};
+    options.input = keys;
+    return run_program(options);
+}
+
+bool can_mount_privately() {
+    return geteuid() == 0 && std::system("unshare --mount --propagation private true 2>/dev/null") == 0;
+}
+
+TEST(ReadOnlyDriveRoot, ACompleteConfigSysNeedsNoWrite) {
+    if (!can_mount_privately()) GTEST_SKIP() << "needs root and a mount namespace of its own";
+    Kit kit;
+    kit.put("SCRNDEF.DAT", catalog({"Alpha", "Beta"}));
+    kit.put("CONFIGUR.DAT", configuration(zero_record()));
+    const RunResult result = run_with_read_only_root(kit, "2\rQ\r", kit.options(Build::pc).env[0].second);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.output.find("FIO ERROR"), std::string::npos) << result.output;
+    EXPECT_EQ(record(kit.get("CONFIGUR.DAT"), 1).substr(0, 4), "Beta");
+}
+
+TEST(ReadOnlyDriveRoot, AnIncompleteConfigSysReportsTheBackup) {
+    if (!can_mount_privately()) GTEST_SKIP() << "needs root and a mount namespace of its own";
+    Kit kit;
+    kit.put_root("CONFIG.SYS", "FILES=10\r\n");
+    kit.put("CONFIGUR.DAT", configuration(zero_record()));
+    const RunResult result = run_with_read_only_root(kit, "k", kit.options(Build::pc).env[0].second);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_NE(result.output.find("while accessing file \\CONFIG.OLD"), std::string::npos) << result.output;
+    EXPECT_EQ(kit.get_root("CONFIG.SYS"), "FILES=10\r\n");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // What a DOS drive holds and who may write it: only regular files are opened
 // or created, a created file is writable by its owner whatever the umask,
 // and a file this user may only read is opened for reading.
+#include <cerrno>
+#include <fcntl.h>
 #include <grp.h>
 #include <string>
 #include <sys/stat.h>
@@ -102,6 +104,48 @@ TEST_F(HostRefusalsTest, AFileThisUserMayOnlyReadOpensForReading) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(read_host_file("ROOTS.DAT"), "driver");
+}
+
+}  // namespace
+
+namespace {
+
+// DOS positions a file with 32 bits: a file of 4 GB or more is refused at
+// its open, before a byte of it is read; one byte less is a file.
+TEST_F(HostRefusalsTest, FilesOfFourGigabytesOrMoreAreRefused) {
+    for (const char* name : {"HUGE.DAT", "LARGEST.DAT"}) {
+        const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const off_t length = std::string(name) == "HUGE.DAT" ? (off_t{1} << 32) : (off_t{1} << 32) - 1;
+        ASSERT_EQ(ftruncate(fd, length), 0) << "a sparse file";
+        ::close(fd);
+    }
+    for (const uint8_t access : {0, 1, 2}) EXPECT_EQ(dos::open("HUGE.DAT", access), -5) << int(access);
+    const int largest = dos::open("LARGEST.DAT", 0);
+    EXPECT_GT(largest, 0);
+    EXPECT_EQ(dos::seek(largest, 0, 2), -1L & 0xFFFFFFFFL) << "its end, in 32 bits";
+}
+
+// On a read-only file system a file opened for reading and writing is read,
+// so that a run that needs no write there goes on; a write is refused.
+int open_on_read_only_file_system(const char* path, int flags, uint32_t permissions) {
+    if ((flags & (HOST_OPEN_WRITE | HOST_OPEN_CREATE)) != 0) {
+        errno = EROFS;
+        return -1;
+    }
+    return host_system_file_calls.open(path, flags, permissions);
+}
+
+TEST_F(HostRefusalsTest, ReadOnlyFileSystemOpensForReading) {
+    write_host_file("ANSI.SYS", "driver");
+    FileCallsScope restore;
+    host_file_calls.open = open_on_read_only_file_system;
+    const int handle = dos::open("ANSI.SYS", 2);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(dos::read(handle, 6), "driver");
+    EXPECT_EQ(dos::write(handle, "x"), -5);
+    EXPECT_EQ(dos::open("ANSI.SYS", 1), -5) << "opened for writing only";
+    EXPECT_EQ(dos::create("NEW.DAT"), -5);
 }
 
 }  // namespace
