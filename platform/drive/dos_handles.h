@@ -7,11 +7,11 @@
 
 #include "platform/drive/dos_read_block.h"
 #include "platform/drive/dos_write_run.h"
+#include "platform/system/file_calls.h"
 
 constexpr uint16_t DOS_FIRST_FILE_HANDLE = 5;
 constexpr int DOS_FILE_HANDLE_COUNT = 32;
-// DOS positions a file with 32 bits: a file holds less than 4 GB.
-constexpr int64_t DOS_FILE_SIZE_LIMIT = int64_t{1} << 32;
+constexpr int64_t DOS_FILE_SIZE_LIMIT = HOST_DOS_FILE_SIZE_LIMIT;
 
 struct DosHandle {
     int fd = -1;

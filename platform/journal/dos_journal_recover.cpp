@@ -61,12 +61,56 @@ int unlink_existing(const char* path) {
     return host_file_calls.unlink(path) == 0 || errno == ENOENT ? 0 : errno;
 }
 
+// How the repair opens what it reads and writes: never through a link, and
+// never waiting on a FIFO or a device in the place of a file.
+constexpr int REPAIR_OPEN = HOST_OPEN_NO_FOLLOW | HOST_OPEN_NO_WAIT;
+
+// An open descriptor of a regular file, or -1 (closed) for anything else.
+int regular_only(int fd) {
+    HostFileInfo info;
+    if (fd >= 0 && (host_file_calls.fstat(fd, &info) != 0 || info.type != HostFileType::REGULAR)) {
+        host_file_calls.close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
 int put_back_from_journal(const char* journal, const char* path) {
-    const int fd = file_open_above_console(journal, HOST_OPEN_READ, 0);
+    const int fd = regular_only(file_open_above_console(journal, HOST_OPEN_READ | REPAIR_OPEN, 0));
     if (fd < 0) return errno == ENOENT ? 0 : errno;
     const int error = dos_journal_replay(fd, path);
     host_file_calls.close(fd);
     return error != 0 ? error : unlink_existing(journal);
+}
+
+// A data file that is a link is repaired through it only when the link
+// names a regular file of the same directory: a link that leads elsewhere
+// could lead out of the drive.
+bool links_beside(const char* path) {
+    char target[HOST_PATH_SIZE];
+    if (host_file_calls.read_link(path, target, sizeof target) <= 0) return false;
+    if (std::strchr(target, '/') != nullptr) return false;
+    const char* slash = std::strrchr(path, '/');
+    const size_t directory = slash != nullptr ? static_cast<size_t>(slash - path + 1) : 0;
+    char beside[HOST_PATH_SIZE];
+    if (directory + std::strlen(target) + 1 > sizeof beside) return false;
+    std::memcpy(beside, path, directory);
+    std::memcpy(beside + directory, target, std::strlen(target) + 1);
+    HostFileInfo info;
+    return host_file_calls.lstat(beside, &info) == 0 && info.type == HostFileType::REGULAR;
+}
+
+// What the repair may act on: a companion that is a regular file of this
+// user, beside a data file that is a regular file, a link to one beside it,
+// or not there. Anything else (a link that leads elsewhere; a directory, a
+// FIFO or a device; a file of another user) is left alone.
+bool may_repair(const char* companion, const char* path) {
+    HostFileInfo info;
+    if (host_file_calls.lstat(companion, &info) != 0) return false;
+    if (info.type != HostFileType::REGULAR || info.owner != host_file_calls.user()) return false;
+    if (host_file_calls.lstat(path, &info) != 0) return errno == ENOENT;
+    return info.type == HostFileType::REGULAR || (info.type == HostFileType::LINK && links_beside(path));
 }
 
 // companion is a host path that ends in one of the host's suffixes: the
@@ -80,7 +124,7 @@ int put_back(const char* companion, bool* changed) {
     if (path_length >= sizeof path) return 0;
     std::memcpy(path, companion, path_length);
     path[path_length] = '\0';
-    if (in_use_here(path)) return 0;
+    if (in_use_here(path) || !may_repair(companion, path)) return 0;
     int error = 0;
     if (suffix == DOS_NEW_FILE_SUFFIX) {
         error = unlink_existing(path);
@@ -138,8 +182,13 @@ int dos_journal_replay(int journal_fd, const char* path) {
     size_t got = 0;
     if (const int error = file_read_at(journal_fd, header, sizeof header, 0, &got)) return error;
     int64_t length = 0;
-    if (got < sizeof header || !dos_journal_get_header(header, &length)) return 0;
-    const int fd = file_open_above_console(path, HOST_OPEN_WRITE, 0);
+    // A length that no DOS file has is no journal of the kit's.
+    if (got < sizeof header || !dos_journal_get_header(header, &length) || length < 0 ||
+        length >= HOST_DOS_FILE_SIZE_LIMIT) {
+        return 0;
+    }
+    // The data file was checked to be a file or a link to one beside it.
+    const int fd = regular_only(file_open_above_console(path, HOST_OPEN_WRITE | HOST_OPEN_NO_WAIT, 0));
     if (fd < 0) return errno == ENOENT ? 0 : errno;
     int error = 0;
     for (int64_t at = DOS_JOURNAL_HEADER_SIZE; error == 0;) {
@@ -147,8 +196,10 @@ int dos_journal_replay(int journal_fd, const char* path) {
         int64_t offset = 0;
         uint32_t bytes = 0;
         uint32_t check = 0;
+        // A record holds committed bytes: they lie inside the committed length.
         if (error != 0 || got < DOS_JOURNAL_RECORD_HEADER_SIZE ||
-            !dos_journal_get_record_header(&offset, &bytes, &check)) {
+            !dos_journal_get_record_header(&offset, &bytes, &check) || offset < 0 ||
+            offset + static_cast<int64_t>(bytes) > length) {
             break;
         }
         error = file_read_at(journal_fd, dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, bytes,

@@ -25,6 +25,7 @@ constexpr FlagPair OPEN_FLAGS[] = {
     {HOST_OPEN_CREATE, O_CREAT},      {HOST_OPEN_EXCLUSIVE, O_EXCL},
     {HOST_OPEN_TRUNCATE, O_TRUNC},    {HOST_OPEN_APPEND, O_APPEND},
     {HOST_OPEN_NO_WAIT, O_NONBLOCK},  {HOST_OPEN_DIRECTORY, O_DIRECTORY},
+    {HOST_OPEN_NO_FOLLOW, O_NOFOLLOW},
 };
 
 int system_flags(int flags) {
@@ -128,12 +129,23 @@ uint32_t system_user() { return static_cast<uint32_t>(::geteuid()); }
 // A write past the file-size limit fails with EFBIG, which the services
 // report, instead of killing the process.
 void system_prepare() { std::signal(SIGXFSZ, SIG_IGN); }
+int64_t system_read_link(const char* path, char* text, size_t size) {
+    const ssize_t length = ::readlink(path, text, size);
+    if (length < 0) return -1;
+    if (static_cast<size_t>(length) >= size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    text[length] = '\0';
+    return length;
+}
 
 constexpr HostFileCalls system_table = {
     system_open,     system_close,          system_pread,     system_pwrite,  system_write,
     system_fstat,    system_stat,           system_lstat,     system_fsync,   system_ftruncate,
     system_fchmod,   system_unlink,         system_rename,    system_read_directory,
     system_dup_above, system_reserve,       system_file_size_limit, system_user, system_prepare,
+    system_read_link,
 };
 
 }  // namespace

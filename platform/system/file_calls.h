@@ -37,6 +37,7 @@ enum : int {
     HOST_OPEN_APPEND = 0x20,
     HOST_OPEN_NO_WAIT = 0x40,    // a FIFO or a device does not hold up the open
     HOST_OPEN_DIRECTORY = 0x80,  // a directory, for listing or flushing
+    HOST_OPEN_NO_FOLLOW = 0x100, // a symbolic link as the last part is refused
 };
 
 struct HostFileCalls {
@@ -73,12 +74,18 @@ struct HostFileCalls {
     uint32_t (*user)();
     // Called before the first file request of a run.
     void (*prepare)();
+    // The text of a symbolic link, NUL-terminated, at most size - 1 bytes:
+    // its length, or -1 with errno (ENAMETOOLONG when it does not fit).
+    int64_t (*read_link)(const char* path, char* text, size_t size);
 };
 
 // The table in force.
 extern HostFileCalls host_file_calls;
 // The system's own calls, for putting the table back.
 extern const HostFileCalls host_system_file_calls;
+
+// DOS positions a file with 32 bits: a file holds less than 4 GB.
+constexpr int64_t HOST_DOS_FILE_SIZE_LIMIT = int64_t{1} << 32;
 
 // Room for a host path and its NUL.
 constexpr int HOST_PATH_SIZE = 1024;

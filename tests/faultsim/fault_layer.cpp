@@ -131,6 +131,9 @@ int fault_reserve(int fd, int64_t offset, int64_t length) {
     return strike("reserve", name_of(fd)) ? -1 : real.reserve(fd, offset, length);
 }
 int64_t fault_file_size_limit() { return strike("file_size_limit", "") ? -1 : real.file_size_limit(); }
+int64_t fault_read_link(const char* path, char* text, size_t size) {
+    return strike("read_link", last_part(path)) ? -1 : real.read_link(path, text, size);
+}
 int fault_dup_above(int fd, int lowest) {
     if (strike("dup_above", "")) return -1;
     const int moved = real.dup_above(fd, lowest);
@@ -162,7 +165,7 @@ __attribute__((constructor)) void install_fault_layer() {
                        fault_write,     fault_fstat,     fault_stat,      fault_lstat,
                        fault_fsync,     fault_ftruncate, fault_fchmod,    fault_unlink,
                        fault_rename,    fault_read_directory, fault_dup_above, fault_reserve,
-                       fault_file_size_limit, real.user, real.prepare};
+                       fault_file_size_limit, real.user, real.prepare, fault_read_link};
     real_read = host().console_read;
     host().console_read = traced_read;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <set>
 #include <ostream>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "dos_requests.h"
 #include "fio_fixture.h"
+#include "harness/process_runner.h"
 #include "platform/journal/dos_journal_format.h"
 #include "platform/drive/host_dos.h"
 
@@ -260,5 +262,114 @@ TEST_F(HostJournalTest, FailedCommits) {
     EXPECT_TRUE(read_host_file("OLD.DAT") == "new" + kSmall.substr(3)) << "the change shown was undone";
     EXPECT_EQ(directory_names(), std::set<std::string>{"OLD.DAT"});
 }
+
+}  // namespace
+
+namespace {
+
+// A journal of the given committed length with one record.
+std::string journal_of(int64_t length, int64_t offset, const std::string& data) {
+    unsigned char header[DOS_JOURNAL_HEADER_SIZE];
+    dos_journal_put_header(header, length);
+    std::string bytes(reinterpret_cast<const char*>(header), sizeof header);
+    std::memcpy(dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, data.data(), data.size());
+    dos_journal_put_record_header(offset, static_cast<uint32_t>(data.size()));
+    return bytes + std::string(reinterpret_cast<const char*>(dos_journal_buffer),
+                               DOS_JOURNAL_RECORD_HEADER_SIZE + data.size());
+}
+
+// What the repair at a start leaves alone: nothing of the kit's own, or
+// nothing it may change without writing outside the drive or waiting.
+struct LeftAlone {
+    const char* what;
+    std::function<void(const std::string& outside)> arrange;
+    std::vector<std::string> unchanged;  // names of the drive; "OUTSIDE": the file outside
+};
+void PrintTo(const LeftAlone& c, std::ostream* os) { *os << c.what; }
+
+const std::string kKept = "the operator's own bytes\r\n";
+
+const LeftAlone kLeftAlone[] = {
+    {"JournalOfALinkOutOfTheDrive",
+     [](const std::string& outside) {
+         ASSERT_EQ(symlink(outside.c_str(), "ZZZ"), 0);
+         write_file("ZZZ+journal", journal_of(0, 0, ""));
+     },
+     {"OUTSIDE", "ZZZ+journal"}},
+    {"OriginalThatIsALinkOut",
+     [](const std::string& outside) {
+         write_file("CONFIG.SYS", kKept);
+         ASSERT_EQ(symlink(outside.c_str(), "CONFIG.SYS+original"), 0);
+     },
+     {"CONFIG.SYS", "OUTSIDE"}},
+    {"NewMarkThatIsADirectory",
+     [](const std::string&) {
+         write_file("CONFIG.SYS", kKept);
+         ASSERT_EQ(mkdir("CONFIG.SYS+new", 0755), 0);
+     },
+     {"CONFIG.SYS"}},
+    {"JournalThatIsAFifo",
+     [](const std::string&) {
+         write_file("D.DAT", kKept);
+         ASSERT_EQ(mkfifo("D.DAT+journal", 0644), 0);
+     },
+     {"D.DAT"}},
+    {"JournalBesideAFifo",
+     [](const std::string&) {
+         ASSERT_EQ(mkfifo("X.DAT", 0644), 0);
+         write_file("X.DAT+journal", journal_of(4, 0, "abcd"));
+     },
+     {"X.DAT+journal"}},
+    {"LengthNoDosFileHas",
+     [](const std::string&) {
+         write_file("D.DAT", kKept);
+         write_file("D.DAT+journal", journal_of(int64_t{1} << 40, 0, "x"));
+     },
+     {"D.DAT"}},
+    {"RecordPastTheLength",
+     [](const std::string&) {
+         write_file("D.DAT", kKept);
+         write_file("D.DAT+journal", journal_of(4, int64_t{1} << 30, "x"));
+     },
+     {}},
+};
+
+class RepairAtTheStart : public FioTest, public ::testing::WithParamInterface<LeftAlone> {};
+
+TEST_P(RepairAtTheStart, LeavesAloneWhatIsNotTheKitsToChange) {
+    const LeftAlone& c = GetParam();
+    TempDir elsewhere;
+    const std::string outside = elsewhere.file("outside.txt");
+    write_file(outside, kKept);
+    c.arrange(outside);
+    std::map<std::string, std::string> before;
+    for (const std::string& name : c.unchanged) {
+        before[name] = name == "OUTSIDE" ? read_file(outside) : read_file(name);
+    }
+    // The start runs in a child that may not wait: a FIFO must not hold it.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(5);
+        dos::next_start_opens("OTHER.DAT");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the start was held up";
+    for (const std::string& name : c.unchanged) {
+        EXPECT_EQ(name == "OUTSIDE" ? read_file(outside) : read_file(name), before[name]) << name;
+    }
+    struct stat kept;
+    if (lstat("CONFIG.SYS", &kept) == 0) EXPECT_TRUE(S_ISREG(kept.st_mode)) << "CONFIG.SYS is no link now";
+    struct stat info;
+    if (c.what == std::string("LengthNoDosFileHas") || c.what == std::string("RecordPastTheLength")) {
+        ASSERT_EQ(stat("D.DAT", &info), 0);
+        EXPECT_LT(info.st_size, 1 << 20) << "a length taken from the journal";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Companions, RepairAtTheStart, ::testing::ValuesIn(kLeftAlone),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
