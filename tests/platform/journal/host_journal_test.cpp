@@ -361,7 +361,9 @@ TEST_P(RepairAtTheStart, LeavesAloneWhatIsNotTheKitsToChange) {
         EXPECT_EQ(name == "OUTSIDE" ? read_file(outside) : read_file(name), before[name]) << name;
     }
     struct stat kept;
-    if (lstat("CONFIG.SYS", &kept) == 0) EXPECT_TRUE(S_ISREG(kept.st_mode)) << "CONFIG.SYS is no link now";
+    if (lstat("CONFIG.SYS", &kept) == 0) {
+        EXPECT_TRUE(S_ISREG(kept.st_mode)) << "CONFIG.SYS is no link now";
+    }
     struct stat info;
     if (c.what == std::string("LengthNoDosFileHas") || c.what == std::string("RecordPastTheLength")) {
         ASSERT_EQ(stat("D.DAT", &info), 0);
