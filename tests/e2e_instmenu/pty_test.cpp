@@ -119,14 +119,7 @@ TEST_P(KilledWhileOutputIsStuck, EndsWithinASecond) {
     PtySession session(on_terminal());
     ASSERT_TRUE(session.wait_for_raw_mode());
     ASSERT_TRUE(session.read_until("Select- Quit,#:"));
-    std::string flood;
-    for (int i = 0; i < 300; ++i) flood += "x\r\r";  // 300 menus drawn again
-    session.type(flood);
-    EXPECT_FALSE(session.ends_within(300)) << "not stuck";
-    session.send_signal(GetParam());
-    EXPECT_TRUE(session.ends_within(1000));
-    EXPECT_TRUE(same_settings(session.settings_at_start(), session.terminal_settings()));
-    EXPECT_EQ(session.wait().signal, GetParam());
+    expect_killed_while_output_is_stuck(session, "x\r\r", GetParam());  // the menu drawn again
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileOutputIsStuck, ::testing::Values(SIGTERM, SIGINT),

@@ -127,14 +127,7 @@ TEST_P(KilledWhileOutputIsStuck, EndsWithinASecond) {
     kit.put("CONFIGUR.DAT", configuration(zero_record()));
     PtySession session(kit.options(Build::pc));
     ASSERT_TRUE(session.wait_for_raw_mode());
-    std::string flood;
-    for (int i = 0; i < 300; ++i) flood += "R\r";  // 300 pages drawn
-    session.type(flood);
-    EXPECT_FALSE(session.ends_within(300)) << "not stuck";
-    session.send_signal(GetParam());
-    EXPECT_TRUE(session.ends_within(1000));
-    EXPECT_TRUE(same_settings(session.settings_at_start(), session.terminal_settings()));
-    EXPECT_EQ(session.wait().signal, GetParam());
+    expect_killed_while_output_is_stuck(session, "R\r", GetParam());  // the next page drawn
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileOutputIsStuck, ::testing::Values(SIGTERM, SIGINT),

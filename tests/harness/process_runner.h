@@ -139,6 +139,12 @@ private:
     RunResult result_;
 };
 
+// Types what makes the program redraw its screen, 300 times, into a
+// terminal that nobody reads, until its output is stuck; then kills it with
+// the signal and checks that it ends within a second, dies of that signal,
+// and leaves the terminal's settings as they were.
+void expect_killed_while_output_is_stuck(PtySession& session, const std::string& redraw, int signal_number);
+
 // Compares every field of two terminal settings; on failure lists the
 // fields that differ.
 ::testing::AssertionResult same_settings(const struct termios& expected,

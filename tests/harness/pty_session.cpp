@@ -130,6 +130,17 @@ RunResult PtySession::wait(int timeout_ms) {
     return result_;
 }
 
+void expect_killed_while_output_is_stuck(PtySession& session, const std::string& redraw, int signal_number) {
+    std::string flood;
+    for (int i = 0; i < 300; ++i) flood += redraw;
+    session.type(flood);
+    EXPECT_FALSE(session.ends_within(300)) << "the output did not get stuck";
+    session.send_signal(signal_number);
+    EXPECT_TRUE(session.ends_within(1000)) << "still running a second after the signal";
+    EXPECT_TRUE(same_settings(session.settings_at_start(), session.terminal_settings()));
+    EXPECT_EQ(session.wait().signal, signal_number);
+}
+
 namespace {
 
 void describe_flags(std::ostringstream& out, const char* name, tcflag_t expected,
