@@ -20,8 +20,9 @@ enum class PcKeyKind : uint8_t {
 
 // Every key capability that is read, in the order in which they claim a
 // string that an entry gives to more than one key: the PC's function keys,
-// cursor and editing keys, Backspace, the keypad, the further function keys
-// and shifted keys, and last the keys that have no PC meaning. Each row:
+// Backspace (an old terminal's ^H is its Backspace before its Left), cursor
+// and editing keys, the keypad, the further function keys and shifted keys,
+// and last the keys that have no PC meaning. Each row:
 // its name in the enumeration, its name in terminfo, its place among the
 // string capabilities of a compiled entry, and its key on the PC.
 #define TERMINAL_KEY_CAPABILITY_ROWS(X) \
@@ -45,6 +46,7 @@ enum class PcKeyKind : uint8_t {
     X(KF18, "kf18", 223, NUMBERED_FUNCTION, 18) \
     X(KF19, "kf19", 224, NUMBERED_FUNCTION, 19) \
     X(KF20, "kf20", 225, NUMBERED_FUNCTION, 20) \
+    X(KBS, "kbs", 55, KEY_CODE, 8) \
     X(KCUU1, "kcuu1", 87, SCAN_CODE, SC_UP) \
     X(KCUD1, "kcud1", 61, SCAN_CODE, SC_DOWN) \
     X(KCUB1, "kcub1", 79, SCAN_CODE, SC_LEFT) \
@@ -55,7 +57,6 @@ enum class PcKeyKind : uint8_t {
     X(KNP, "knp", 81, SCAN_CODE, SC_PAGE_DOWN) \
     X(KICH1, "kich1", 77, SCAN_CODE, SC_INSERT) \
     X(KDCH1, "kdch1", 59, SCAN_CODE, SC_DELETE) \
-    X(KBS, "kbs", 55, KEY_CODE, 8) \
     X(KA1, "ka1", 139, KEY_CODE, '7') \
     X(KA3, "ka3", 140, KEY_CODE, '9') \
     X(KB2, "kb2", 141, KEY_CODE, '5') \
