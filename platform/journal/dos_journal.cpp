@@ -174,7 +174,9 @@ void dos_journal_rollback(int file) {
     if (error == 0) {
         switch (f.undo) {
         case DosUndo::REMOVE:
+            // The new file goes from the device before its mark does.
             error = unlink_existing(f.path);
+            if (error == 0) error = dos_journal_sync_directory(f.path);
             if (error == 0) error = unlink_existing(companion);
             break;
         case DosUndo::RESTORE_BYTES:

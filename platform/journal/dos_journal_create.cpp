@@ -132,6 +132,15 @@ int dos_journal_create_over(const char* path, const HostFileInfo& entry, const H
         dos_journal_release_if_idle(file);
         return error;
     }
+    // The committed file is under its new name on the device before a new
+    // file takes the old one: a file system that may put name operations on
+    // the device out of order could otherwise keep the new name and lose
+    // the committed file.
+    if (const int error = dos_journal_sync_directory(path)) {
+        host_file_calls.rename(original, path);
+        dos_journal_release_if_idle(file);
+        return error;
+    }
     f.undo = DosUndo::RESTORE_ORIGINAL;
     const uint32_t mode = target.permissions & 07777;
     const int fd = file_open_above_console(path, NEW_FILE_FLAGS, mode);

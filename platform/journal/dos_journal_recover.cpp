@@ -127,7 +127,10 @@ int put_back(const char* companion, bool* changed) {
     if (in_use_here(path) || !may_repair(companion, path)) return 0;
     int error = 0;
     if (suffix == DOS_NEW_FILE_SUFFIX) {
+        // The half-made file is gone from the device before its mark goes:
+        // the other way round a cut between the two could keep it for good.
         error = unlink_existing(path);
+        if (error == 0) error = file_sync_parent(path);
         if (error == 0) error = unlink_existing(companion);
     } else if (suffix == DOS_JOURNAL_SUFFIX) {
         error = put_back_from_journal(companion, path);

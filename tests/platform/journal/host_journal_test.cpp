@@ -375,3 +375,85 @@ INSTANTIATE_TEST_SUITE_P(Companions, RepairAtTheStart, ::testing::ValuesIn(kLeft
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
+
+namespace {
+
+// The name operations and directory flushes a step makes, in their order.
+std::vector<std::string> name_steps;
+std::set<int> directory_fds;
+
+std::string last_name(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+int logged_open(const char* path, int flags, uint32_t permissions) {
+    const int fd = host_system_file_calls.open(path, flags, permissions);
+    if (fd >= 0 && (flags & HOST_OPEN_DIRECTORY) != 0) directory_fds.insert(fd);
+    if (fd >= 0 && (flags & HOST_OPEN_CREATE) != 0) name_steps.push_back("create " + last_name(path));
+    return fd;
+}
+int logged_close(int fd) {
+    directory_fds.erase(fd);
+    return host_system_file_calls.close(fd);
+}
+int logged_fsync(int fd) {
+    if (directory_fds.count(fd) != 0) name_steps.push_back("flush directory");
+    return host_system_file_calls.fsync(fd);
+}
+int logged_unlink(const char* path) {
+    name_steps.push_back("unlink " + last_name(path));
+    return host_system_file_calls.unlink(path);
+}
+int logged_rename(const char* from, const char* to) {
+    name_steps.push_back("rename " + last_name(from) + " " + last_name(to));
+    return host_system_file_calls.rename(from, to);
+}
+
+void log_name_steps() {
+    name_steps.clear();
+    directory_fds.clear();
+    host_file_calls.open = logged_open;
+    host_file_calls.close = logged_close;
+    host_file_calls.fsync = logged_fsync;
+    host_file_calls.unlink = logged_unlink;
+    host_file_calls.rename = logged_rename;
+}
+
+// True when the steps hold these, in this order, with nothing of these
+// kinds between them.
+::testing::AssertionResult in_order(const std::vector<std::string>& wanted) {
+    std::string all;
+    for (const std::string& step : name_steps) all += step + "; ";
+    for (size_t start = 0; start + wanted.size() <= name_steps.size(); ++start) {
+        if (std::equal(wanted.begin(), wanted.end(), name_steps.begin() + static_cast<long>(start))) {
+            return ::testing::AssertionSuccess();
+        }
+    }
+    return ::testing::AssertionFailure() << "steps: " << all;
+}
+
+// A file system may put name operations on the device out of order: each
+// one that a later step relies on is flushed before that step.
+TEST_F(HostJournalTest, NameOperationsAreFlushedBeforeTheStepsThatRelyOnThem) {
+    FileCallsScope restore;
+    write_host_file("OLD.DAT", kSmall);
+    log_name_steps();
+    const int handle = dos::create("OLD.DAT");  // the committed file set aside
+    ASSERT_GT(handle, 0);
+    EXPECT_TRUE(in_order({"rename OLD.DAT OLD.DAT+original", "flush directory", "create OLD.DAT"}));
+
+    log_name_steps();
+    ASSERT_GT(dos::write(dos::create("NEW.DAT"), "half"), 0);
+    host_dos_rollback();  // a new file undone
+    EXPECT_TRUE(in_order({"unlink NEW.DAT", "flush directory", "unlink NEW.DAT+new"}));
+
+    host_dos_close_all();
+    write_host_file("HALF.DAT", "half-made");
+    write_host_file("HALF.DAT+new", "");
+    log_name_steps();
+    dos::next_start_opens("HALF.DAT");  // a killed run's new file put back
+    EXPECT_TRUE(in_order({"unlink HALF.DAT", "flush directory", "unlink HALF.DAT+new"}));
+    EXPECT_FALSE(host_file_exists("HALF.DAT"));
+}
+
+}  // namespace
