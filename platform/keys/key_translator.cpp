@@ -171,11 +171,14 @@ NamedKey built_in_key(uint8_t introducer, unsigned number, int final_byte, uint8
 }
 
 // The terminal type's key for exactly these bytes.
+NamedKey named(const TableKey& key) {
+    return {key.key_code, key.key_code != 0 ? nullptr : &key.codes, 0, key.swallowed};
+}
+
 NamedKey table_key(const KeyTranslator& t, const unsigned char* bytes, int length) {
     if (t.table == nullptr) return {};
     const TableKey* key = key_table_find(*t.table, bytes, length);
-    if (key == nullptr) return {};
-    return {key->key_code, key->key_code != 0 ? nullptr : &key->codes, 0, key->swallowed};
+    return key != nullptr ? named(*key) : NamedKey{};
 }
 
 bool names_a_key(const NamedKey& key) { return key.key_code != 0 || key.codes != nullptr || key.swallowed; }
@@ -308,15 +311,6 @@ const TableKey* found_in_table(const KeyTranslator& t, const unsigned char* byte
     return t.table != nullptr ? key_table_find(*t.table, bytes, length) : nullptr;
 }
 
-void push_table_key(KeyTranslator& t, const TableKey& key) {
-    if (key.swallowed) return;
-    if (key.key_code != 0) {
-        push_key(t, key.key_code);
-    } else {
-        push_scan_code(t, key.codes.plain);
-    }
-}
-
 // first begins a string of the terminal's table: the bytes that come in
 // time are matched against its strings. The byte after the first must come
 // within the gap; once two or more bytes can only be the beginning of a
@@ -332,13 +326,13 @@ void translate_table_string(KeyTranslator& t, const KeyByteSource& source, int f
         const TableKey* exact = found_in_table(t, bytes, length);
         if (!continues_in_table(t, bytes, length)) {
             if (exact != nullptr) {
-                push_table_key(t, *exact);
+                push_named(t, named(*exact));
                 return;
             }
             // The last byte took the bytes off every string.
             const TableKey* shorter = found_in_table(t, bytes, length - 1);
             if (shorter != nullptr) {
-                push_table_key(t, *shorter);
+                push_named(t, named(*shorter));
                 read_again(t, bytes[length - 1]);
             } else if (first == ESCAPE) {
                 read_again(t, bytes + 1, length - 1);
@@ -352,7 +346,7 @@ void translate_table_string(KeyTranslator& t, const KeyByteSource& source, int f
         const int next = length == 1 ? read_following(t, source) : read_rest(t, source);
         if (next < 0) {
             if (exact != nullptr) {
-                push_table_key(t, *exact);
+                push_named(t, named(*exact));
             } else if (length == 1) {
                 if (first == ESCAPE) {
                     translate_escape_then(t, source, next);

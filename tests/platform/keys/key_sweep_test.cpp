@@ -145,7 +145,7 @@ TEST(EveryTerminfoEntry, ReadsEveryKeyAsItsPcKeyOrAsARuleSays) {
         terminal_keys_from_strings(strings, ERASE, table);
         Figures& family = families[family_of(entry)];
         bool any = false;
-        const bool vt220 = bytes_of(strings[CAP_KF13]) == "\x1b[25~";
+        const bool vt220 = numbers_as_vt220(strings);
         for (int capability = 0; capability < TERMINAL_KEY_CAPABILITIES; ++capability) {
             const std::string string = bytes_of(strings[capability]);
             if (string.empty()) continue;

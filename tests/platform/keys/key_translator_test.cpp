@@ -90,6 +90,7 @@ struct TranslatorSetup {
     int erase_char = 127;
     const KeyTable* table = nullptr;
     int gap_ms = -1;  // -1: the translator's default
+    bool utf8 = false;
 };
 
 std::vector<int> keys_of(std::vector<Arrival> script, const TranslatorSetup& setup) {
@@ -98,6 +99,7 @@ std::vector<int> keys_of(std::vector<Arrival> script, const TranslatorSetup& set
     key_translator_init(translator, setup.erase_char);
     if (setup.table != nullptr) key_translator_use_table(translator, setup.table);
     if (setup.gap_ms >= 0) key_translator_set_gap(translator, setup.gap_ms);
+    key_translator_set_utf8(translator, setup.utf8);
     std::vector<int> keys;
     for (int key; (key = key_translator_next(translator, terminal.source())) != KEY_BYTE_END;) {
         keys.push_back(key);
@@ -497,13 +499,9 @@ void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
 class TypedCharacters : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(TypedCharacters, AreOneKeyEachInUtf8) {
-    ScriptedTerminal terminal(burst(GetParam().typed));
-    KeyTranslator translator;
-    key_translator_init(translator, 127);
-    key_translator_set_utf8(translator, GetParam().utf8);
-    std::vector<int> keys;
-    for (int key; (key = key_translator_next(translator, terminal.source())) != KEY_BYTE_END;) keys.push_back(key);
-    EXPECT_EQ(keys, GetParam().expected);
+    TranslatorSetup setup;
+    setup.utf8 = GetParam().utf8;
+    EXPECT_EQ(keys_of(burst(GetParam().typed), setup), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -40,6 +40,9 @@ struct KeyReading {
     KeyRule rule;
 };
 
+// Whether the entry numbers its F-keys as the VT220 does (F13 is Escape [25~).
+bool numbers_as_vt220(const TerminfoString (&strings)[TERMINAL_KEY_CAPABILITIES]);
+
 // What a program reads for the capability's string of this entry, on a
 // terminal whose erase character is erase_char.
 KeyReading keys_read_for(const TerminfoString (&strings)[TERMINAL_KEY_CAPABILITIES], int capability,
