@@ -26,10 +26,6 @@ bool same_folded(const std::string& a, const std::string& b) {
                                               [](char x, char y) { return fold(x) == fold(y); });
 }
 
-}  // namespace
-
-namespace {
-
 // Reads what fd holds up to its end, or one byte past limit.
 bool read_stream(int fd, std::vector<unsigned char>& bytes, std::size_t limit) {
     unsigned char piece[65536];
