@@ -50,9 +50,27 @@ demo: configure
 		cmake --build $(BUILD_DIR) -j $(JOBS) --target instmenu termset termcat demo_catalog
 	@FRESH=$(FRESH) sh demo/run-demo.sh $(BUILD_DIR)
 
+# --- The Windows console build: `make windows` ------------------------------------------
+# Cross-built with mingw-w64 into build-windows/ (cmake --preset windows);
+# its suites run under wine in `make test` (scripts/run-windows-tests.sh),
+# and are left out, with a line that says so, where the tools are missing.
+WINDOWS_DIR := build-windows
+
+.PHONY: windows test-windows
+windows: prerequisites
+	@$(QUIETLY) $(WINDOWS_DIR)/logs/configure.log "configure $(WINDOWS_DIR)" \
+		cmake --preset windows $(CMAKE_FLAGS)
+	@$(QUIETLY) $(WINDOWS_DIR)/logs/build.log "build $(WINDOWS_DIR)" \
+		cmake --build --preset windows -j $(JOBS)
+
+test-windows: build
+	@if sh scripts/run-windows-tests.sh --available; then \
+		$(MAKE) windows && sh scripts/run-windows-tests.sh $(WINDOWS_DIR) $(BUILD_DIR); \
+	fi
+
 # --- Tests -----------------------------------------------------------------------------------
 .PHONY: test test-plain test-sanitize
-test: test-plain test-sanitize
+test: test-plain test-sanitize test-windows
 
 test-plain: build
 	@sh scripts/run-tests.sh $(BUILD_DIR) $(JOBS)
@@ -96,4 +114,4 @@ memcheck: prerequisites
 # --- Clean-up --------------------------------------------------------------------------------
 .PHONY: clean
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(MEMCHECK_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(MEMCHECK_DIR) $(WINDOWS_DIR)

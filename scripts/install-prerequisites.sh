@@ -39,6 +39,10 @@ file               test  no   command:file
 clang              test  no   command:clang++
 libclang-rt-14-dev test  no   glob:/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a
 valgrind           test  no   command:valgrind
+g++-mingw-w64-x86-64 test no  command:x86_64-w64-mingw32-g++-posix
+wine               test  no   command:wine
+wine64             test  no   glob:/usr/lib/wine/wine64
+googletest         test  no   file:/usr/src/googletest/CMakeLists.txt
 strace             bench no   command:strace
 whiptail           bench no   command:whiptail
 dialog             bench no   command:dialog
@@ -54,6 +58,7 @@ purpose() {
     dpkg-dev|lintian|binutils|file) echo "the package checks" ;;
     clang|libclang-rt-14-dev) echo "the fuzz targets" ;;
     valgrind) echo "make memcheck" ;;
+    g++-mingw-w64-x86-64|wine|wine64|googletest) echo "the Windows build and its suites under wine" ;;
     strace|whiptail|dialog) echo "the benchmark" ;;
     *) echo "the build" ;;
     esac

@@ -36,6 +36,10 @@ struct RecordFile {
 // larger than a catalog or a configuration file could be.
 bool load_record_file(const std::string& path, RecordFile& file);
 
+// The largest record file read: well above the 128 records of a full
+// catalog and the 65 of CONFIGUR.DAT.
+constexpr std::size_t kLargestFile = 1024 * kRecordSize;
+
 // The name of a default data file as termset finds it in the current
 // directory: an exact match, else the first entry in byte order that
 // matches without regard to the case of A-Z; the name itself when none does.

@@ -1,5 +1,6 @@
 // The console. On a terminal the keys pass through the PC key translation;
-// from a pipe or a file every byte is a key as it stands.
+// a console that reports keys (Windows) gives them as PC codes; from a pipe
+// or a file every byte is a key as it stands.
 #include "platform/console/host_console.h"
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include "platform/console/console_locale.h"
 #include "platform/console/console_output.h"
 #include "platform/keys/escape_delay.h"
+#include "platform/keys/key_events.h"
 #include "platform/keys/key_translator.h"
 #include "platform/keys/terminal_keys.h"
 #include "platform/system/console_device.h"
@@ -17,6 +19,8 @@ static_assert(CONSOLE_BYTE_END == KEY_BYTE_END && CONSOLE_BYTE_NONE == KEY_BYTE_
               "the device's bytes go to the translator as they are");
 
 bool translating = false;
+bool reading_key_events = false;
+KeyEventReader key_events;
 KeyTranslator translator;
 KeyTable terminal_keys;
 
@@ -59,11 +63,13 @@ void host_console_start() {
     started = true;
     std::atexit(restore_at_exit);
     console_device_start();
-    const bool utf8 = console_locale_is_utf8();
+    const bool utf8 = console_device_output_is_unicode() || console_locale_is_utf8();
     if (console_device_output_is_terminal()) {
         console_output_set_rendering(utf8 ? CONSOLE_GLYPHS_UTF8 : CONSOLE_GLYPHS_ASCII);
     }
-    if (!console_device_start_terminal(console_output_hand_back_at_once)) return;
+    const bool raw = console_device_start_terminal(console_output_hand_back_at_once);
+    reading_key_events = console_device_reads_key_events();
+    if (!raw) return;
     key_translator_init(translator, console_device_erase_char());
     key_translator_set_gap(translator, escape_delay_ms());
     key_translator_set_utf8(translator, utf8);
@@ -77,8 +83,9 @@ void host_console_flush() { console_output_flush(); }
 int host_console_read() {
     // Whatever the program said is on the screen while it waits.
     console_output_flush();
-    const int key = translating ? key_translator_next(translator, key_bytes)
-                                : console_device_read(-1);
+    const int key = translating           ? key_translator_next(translator, key_bytes)
+                    : reading_key_events ? key_event_reader_next(key_events, -1)
+                                         : console_device_read(-1);
     return key == KEY_BYTE_END ? HOST_CONSOLE_END : key;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/system/file_calls.h"
+
 namespace {
 
 struct DosErrorRow {

@@ -78,7 +78,7 @@ uint8_t dos_resolve_directory(const char* name, DosHostPath& path) {
     const char* root = ".";
     if (is_separator(*name)) {
         const char* drive = std::getenv(DRIVE_VARIABLE);
-        if (drive != nullptr && *drive != '\0') root = drive;
+        root = drive != nullptr && *drive != '\0' ? drive : host_file_calls.drive_root();
         while (is_separator(*name)) ++name;
     }
     size_t used = 0;

@@ -96,6 +96,13 @@ void console_device_write_at_once(const unsigned char* bytes, size_t count) {
 
 bool console_device_output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
 
+// A terminal shows what the locale can.
+bool console_device_output_is_unicode() { return false; }
+
+// A terminal sends bytes, which the console translates.
+bool console_device_reads_key_events() { return false; }
+int console_device_read_key(ConsoleKeyEvent*, int) { return CONSOLE_BYTE_END; }
+
 void console_device_start() { std::signal(SIGPIPE, SIG_IGN); }
 
 bool console_device_start_terminal(void (*hand_back)()) {

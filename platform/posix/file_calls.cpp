@@ -140,12 +140,14 @@ int64_t system_read_link(const char* path, char* text, size_t size) {
     return length;
 }
 
+const char* system_drive_root() { return "."; }
+
 constexpr HostFileCalls system_table = {
     system_open,     system_close,          system_pread,     system_pwrite,  system_write,
     system_fstat,    system_stat,           system_lstat,     system_fsync,   system_ftruncate,
     system_fchmod,   system_unlink,         system_rename,    system_read_directory,
     system_dup_above, system_reserve,       system_file_size_limit, system_user, system_prepare,
-    system_read_link,
+    system_read_link, system_drive_root,
 };
 
 }  // namespace

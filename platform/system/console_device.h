@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // What console_device_read answers besides a byte 0-255.
 constexpr int CONSOLE_BYTE_END = -1;   // the end of input: no byte will ever come again
@@ -28,6 +29,34 @@ void console_device_write_at_once(const unsigned char* bytes, size_t count);
 // Whether standard output is a terminal, which shows glyphs.
 bool console_device_output_is_terminal();
 
+// Whether that terminal shows every character whatever the locale says: a
+// console written in UTF-16 (Windows) does.
+bool console_device_output_is_unicode();
+
+// A key as a console that reports keys rather than bytes gives it (the
+// Windows console): the key's virtual-key number, the character it types
+// (UTF-16, 0 for none), how many times it was pressed, and the modifiers
+// held (CONSOLE_KEY_*).
+struct ConsoleKeyEvent {
+    uint16_t virtual_key;
+    uint16_t character;
+    uint16_t repeat;
+    uint8_t modifiers;
+};
+enum : uint8_t {
+    CONSOLE_KEY_SHIFT = 1,
+    CONSOLE_KEY_CONTROL = 2,
+    CONSOLE_KEY_ALT = 4,
+};
+
+// True when standard input is such a console: its keys come from
+// console_device_read_key, and console_device_read is not used.
+bool console_device_reads_key_events();
+
+// The next key pressed: 0, CONSOLE_BYTE_END, or CONSOLE_BYTE_NONE when
+// timeout_ms is not negative and no key came within it.
+int console_device_read_key(ConsoleKeyEvent* event, int timeout_ms);
+
 // Once, at the start: a reader of the output that goes away neither ends
 // the program nor changes its exit status.
 void console_device_start();
@@ -35,7 +64,8 @@ void console_device_start();
 // When standard input is a terminal: saves its settings, installs the
 // handlers that put them back on every way out (they call hand_back first,
 // which may write to the console), and switches it to raw mode. True when
-// the terminal is raw.
+// the terminal is raw and its bytes are to be translated into PC keys; a
+// console that reports keys (console_device_reads_key_events) answers false.
 bool console_device_start_terminal(void (*hand_back)());
 
 // The terminal's erase character before the switch, or -1.

@@ -8,8 +8,15 @@
 // entry answers -1 (or a negative count) with errno set on failure.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+
+// A system without disk quotas (Windows) has no EDQUOT; its table never
+// reports one, and a full disk is ENOSPC there.
+#ifndef EDQUOT
+#define EDQUOT ENOSPC
+#endif
 
 // What a file is, as far as the drive cares.
 enum class HostFileType : uint8_t { REGULAR, DIRECTORY, LINK, OTHER };
@@ -77,6 +84,10 @@ struct HostFileCalls {
     // The text of a symbolic link, NUL-terminated, at most size - 1 bytes:
     // its length, or -1 with errno (ENAMETOOLONG when it does not fit).
     int64_t (*read_link)(const char* path, char* text, size_t size);
+    // The host directory of the current drive's root when BREVANDOR_DRIVE
+    // names none: the current directory on a POSIX system, the root of
+    // the current drive on Windows.
+    const char* (*drive_root)();
 };
 
 // The table in force.

@@ -18,12 +18,16 @@
 //                              that the calls between them are known as
 //                              the commit's
 #include <cerrno>
-#include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <csignal>
 #include <unistd.h>
+#endif
 
 #include "platform/host.h"
 #include "platform/system/file_calls.h"
@@ -36,10 +40,29 @@ long calls = 0;
 long fault_at = 0;
 int fault_errno = 0;
 bool crash = false;
-int trace_fd = -1;
+std::FILE* trace_file = nullptr;
 constexpr int TRACKED_FDS = 4096;
 bool written[TRACKED_FDS];
 char names[TRACKED_FDS][64];
+
+// A line of the trace, out before the next call is made: a kill loses none.
+void trace(const char* format, ...) {
+    if (trace_file == nullptr) return;
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(trace_file, format, arguments);
+    va_end(arguments);
+}
+
+// Dies on the spot, as a kill would end it: no handler, no clean-up.
+[[noreturn]] void die_at_once() {
+#ifdef _WIN32
+    TerminateProcess(GetCurrentProcess(), 128 + 9);
+#else
+    kill(getpid(), SIGKILL);
+#endif
+    std::abort();
+}
 
 const char* last_part(const char* path) {
     const char* slash = std::strrchr(path, '/');
@@ -57,9 +80,9 @@ const char* name_of(int fd) { return fd >= 0 && fd < TRACKED_FDS ? names[fd] : "
 // True when this call is to fail; errno is then set.
 bool strike(const char* name, const char* detail) {
     ++calls;
-    if (trace_fd >= 0) dprintf(trace_fd, "%ld %s %s\n", calls, name, detail);
+    trace("%ld %s %s\n", calls, name, detail);
     if (calls != fault_at) return false;
-    if (crash) kill(getpid(), SIGKILL);
+    if (crash) die_at_once();
     errno = fault_errno;
     return true;
 }
@@ -142,9 +165,9 @@ int fault_dup_above(int fd, int lowest) {
 }
 
 int traced_read() {
-    if (trace_fd >= 0) dprintf(trace_fd, "- wait\n");
+    trace("- wait\n");
     const int key = real_read();
-    if (trace_fd >= 0) dprintf(trace_fd, "- key\n");
+    trace("- key\n");
     return key;
 }
 
@@ -158,14 +181,15 @@ __attribute__((constructor)) void install_fault_layer() {
     fault_errno = static_cast<int>(number("BREVANDOR_FAULT_ERRNO"));
     crash = number("BREVANDOR_FAULT_CRASH") != 0;
     if (const char* trace = std::getenv("BREVANDOR_FAULT_TRACE")) {
-        trace_fd = open(trace, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        trace_file = std::fopen(trace, "w");
+        if (trace_file != nullptr) std::setvbuf(trace_file, nullptr, _IONBF, 0);
     }
     real = host_file_calls;
     host_file_calls = {fault_open,      fault_close,     fault_pread,     fault_pwrite,
                        fault_write,     fault_fstat,     fault_stat,      fault_lstat,
                        fault_fsync,     fault_ftruncate, fault_fchmod,    fault_unlink,
                        fault_rename,    fault_read_directory, fault_dup_above, fault_reserve,
-                       fault_file_size_limit, real.user, real.prepare, fault_read_link};
+                       fault_file_size_limit, real.user, real.prepare, fault_read_link, real.drive_root};
     real_read = host().console_read;
     host().console_read = traced_read;
 }

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <string>
 #include <vector>
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -39,7 +40,7 @@ namespace {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-    execve(options.program.c_str(), argv, envp);
+    execve(argv[0], argv, envp);
     _exit(127);
 }
 
@@ -66,14 +67,60 @@ std::vector<char*> pointers_to(std::vector<std::string>& words) {
     return pointers;
 }
 
+// The stand-in for a built program from another build (the Windows .exe
+// files), when BREVANDOR_TEST_PROGRAM_DIRS names the directories that hold
+// them (":" between); empty when there is none.
+std::string stand_in_for(const std::string& program) {
+    const char* directories = std::getenv("BREVANDOR_TEST_PROGRAM_DIRS");
+    if (directories == nullptr) return "";
+    const std::string name = program.substr(program.rfind('/') + 1) + ".exe";
+    const std::string list = directories;
+    for (size_t start = 0; start <= list.size();) {
+        const size_t end = std::min(list.find(':', start), list.size());
+        const std::string candidate = list.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), F_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+// The words that start the program. The first word that has a stand-in
+// (the program, or the program a wrapper such as the file-size limiter
+// runs) is replaced by it, and BREVANDOR_TEST_LAUNCHER (words between
+// blanks: the wine launcher, say) goes before it.
+std::vector<std::string> launch_words(const RunOptions& options) {
+    std::vector<std::string> words;
+    words.push_back(options.program);
+    words.insert(words.end(), options.args.begin(), options.args.end());
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string stand_in = stand_in_for(words[i]);
+        if (stand_in.empty()) continue;
+        words[i] = stand_in;
+        std::vector<std::string> launcher;
+        if (const char* text = std::getenv("BREVANDOR_TEST_LAUNCHER")) {
+            std::string word;
+            for (const char* at = text;; ++at) {
+                if (*at != ' ' && *at != '\0') {
+                    word += *at;
+                    continue;
+                }
+                if (!word.empty()) launcher.push_back(word);
+                word.clear();
+                if (*at == '\0') break;
+            }
+        }
+        words.insert(words.begin() + static_cast<long>(i), launcher.begin(), launcher.end());
+        break;
+    }
+    return words;
+}
+
 }  // namespace
 
 pid_t start_child(const RunOptions& options, int input_fd, int output_fd,
                   int controlling_terminal) {
     // Everything that allocates is done before the fork.
-    std::vector<std::string> words;
-    words.push_back(options.program);
-    words.insert(words.end(), options.args.begin(), options.args.end());
+    std::vector<std::string> words = launch_words(options);
     std::vector<char*> argv = pointers_to(words);
     std::vector<std::string> environment = child_environment(options);
     std::vector<char*> envp = pointers_to(environment);

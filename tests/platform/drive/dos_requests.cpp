@@ -1,8 +1,5 @@
 #include "dos_requests.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "platform/dos_request.h"
@@ -77,17 +74,6 @@ int call(uint8_t function, uint8_t al, uint16_t bx) {
 int remove(const std::string& name) {
     const int result = named(DOS_DELETE, name, 0, 0);
     return result < 0 ? -result : 0;
-}
-
-void change_and_die(const std::function<void()>& change) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        change();
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
 }
 
 void next_start_opens(const std::string& name) {

@@ -1,0 +1,89 @@
+#!/bin/sh
+# The Windows build's suites under wine, one at a time, in the build tree's
+# own prefix (WINEDEBUG=-all, no display), with one persistent wineserver
+# started first and stopped at the end:
+#   - the Windows build's own suites, under ctest (units, the Win32 file
+#     calls, the console in a pseudo console);
+#   - the pipe-mode end-to-end cases of instmenu and termset, run by the
+#     Linux build's harness against the .exe files with the expectations of
+#     the Linux build;
+#   - INSTALL.BAT under wine's command prompt, every branch;
+#   - the journal's fault simulation over the Win32 file calls.
+# Each step prints one line; a failing step prints the end of its log.
+#   sh scripts/run-windows-tests.sh --available
+#       exit status 0 when mingw-w64 and wine are here; otherwise says that
+#       the Windows suites are left out, and 1
+#   sh scripts/run-windows-tests.sh WINDOWS-BUILD LINUX-BUILD
+set -u
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+
+if [ "${1:-}" = --available ]; then
+    if { command -v x86_64-w64-mingw32-g++-posix || command -v x86_64-w64-mingw32-g++; } >/dev/null 2>&1 &&
+        { command -v wine || command -v wine64; } >/dev/null 2>&1; then
+        exit 0
+    fi
+    echo "windows: left out, x86_64-w64-mingw32-g++ or wine is missing (Debian: g++-mingw-w64-x86-64 wine wine64)"
+    exit 1
+fi
+
+windows=$(cd "$1" && pwd)
+linux=$(cd "$2" && pwd)
+prefix=$windows/wine-prefix
+logs=$windows/logs
+mkdir -p "$logs"
+run="/bin/sh $source_dir/scripts/wine-run.sh $prefix"
+server=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+stop_server() { WINEPREFIX=$prefix "$server" -k </dev/null >/dev/null 2>&1 || true; }
+trap stop_server EXIT
+# The server and wine's helpers first, on /dev/null, so that no helper
+# keeps a pipe of a test open.
+timeout 120 $run cmd /c exit </dev/null >/dev/null 2>&1
+
+failed=0
+# step NAME LOG COMMAND...: runs the command, its output in the log; a
+# hung step is killed after 10 minutes.
+step() {
+    name=$1 log=$2
+    shift 2
+    if timeout 600 "$@" >"$log" 2>&1; then
+        return 0
+    fi
+    echo "windows: $name FAILED (the whole log: $log)"
+    tail -40 "$log" | sed 's/^/    /'
+    failed=1
+    return 1
+}
+
+# A gtest run's count of passed cases.
+passed() { sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$1" | tail -1; }
+
+if step "suites of the Windows build" "$logs/ctest.log" ctest --test-dir "$windows" --output-on-failure; then
+    echo "windows: $(grep -E '^[0-9]+% tests passed' "$logs/ctest.log") (the Windows build's suites, under wine)"
+fi
+
+# The pipe-mode cases of the Linux harness. Left out: the cases on a
+# terminal, and those that rest on POSIX alone (a umask, a file-size limit
+# for the full disk, a mount namespace, another user); a full disk and the
+# read-only attribute have cases of their own in the Windows build's suites.
+export BREVANDOR_TEST_LAUNCHER="$run"
+export BREVANDOR_TEST_PROGRAM_DIRS="$windows/bin:$windows/tests"
+instmenu_cases='PipedInput.*:MenuScreen.*:*/PipedAnswers.*'
+termset_left_out='Terminal*:Keys/*:Locales/*:Signals/*:Waits/TerminalHangUp*:RestrictiveUmask.*'
+termset_left_out="$termset_left_out:ReadOnlyDriveRoot.*:SelectionOnAFullDisk.*:Limits/FullDiskCreation.*"
+termset_left_out="$termset_left_out:Files/FailedAppend.*:FilesOnlyRootMayWrite.*"
+if step "instmenu through pipes" "$logs/e2e-instmenu.log" \
+    "$linux/tests/e2e_instmenu_tests" --gtest_filter="$instmenu_cases" --gtest_brief=1; then
+    echo "windows: instmenu.exe through pipes: $(passed "$logs/e2e-instmenu.log") cases with the Linux build's bytes, statuses and files"
+fi
+if step "termset through pipes" "$logs/e2e-termset.log" \
+    "$linux/tests/e2e_termset_tests" --gtest_filter="-$termset_left_out" --gtest_brief=1; then
+    echo "windows: termset.exe through pipes: $(passed "$logs/e2e-termset.log") cases with the Linux build's bytes, statuses and files"
+fi
+unset BREVANDOR_TEST_LAUNCHER BREVANDOR_TEST_PROGRAM_DIRS
+
+if step "INSTALL.BAT" "$logs/install-bat.log" \
+    sh "$source_dir/tests/windows/install-bat.sh" "$prefix" "$windows/bin" "$linux/demo/SCRNDEF.DAT"; then
+    echo "windows: $(tail -1 "$logs/install-bat.log")"
+fi
+
+exit "$failed"

@@ -1,0 +1,62 @@
+#!/bin/sh
+# INSTALL.BAT under wine's command prompt, driven through a pipe: the
+# branch it takes for each of INSTMENU's 15 statuses and for TERMSET's
+# statuses 0, 1 and 2, told by its messages and its own exit status.
+#   sh tests/windows/install-bat.sh WINE-PREFIX WINDOWS-BIN CATALOG
+# Prints one line per case; exit status 1 when one went wrong.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+prefix=$1
+bin=$2
+catalog=$3
+failed=0
+cases=0
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+complete='DEVICE=ANSI.SYS\r\nFILES=20\r\n'
+
+# run NAME KEYS CONFIG-SYS EXPECTED-STATUS EXPECTED-TEXT [read-only]
+run() {
+    name=$1 keys=$2 config=$3 want_status=$4 want_text=$5
+    kit=$scratch/$name
+    mkdir -p "$kit"
+    cp "$bin/instmenu.exe" "$bin/termset.exe" "$source_dir/demo/INSTALL.BAT" "$kit/"
+    cp "$catalog" "$kit/SCRNDEF.DAT"
+    : >"$kit/ANSI.SYS"
+    printf "$config" >"$kit/CONFIG.SYS"
+    # A configuration file that cannot be written: a selection fails.
+    if [ "${6:-}" = read-only ]; then
+        printf '' >"$kit/CONFIGUR.DAT"
+        chmod 0444 "$kit/CONFIGUR.DAT"
+    fi
+    status=0
+    printf "$keys" | (cd "$kit" && BREVANDOR_DRIVE="$kit" timeout 60 \
+        sh "$source_dir/scripts/wine-run.sh" "$prefix" cmd /c INSTALL.BAT) >"$kit/out" 2>&1 || status=$?
+    cases=$((cases + 1))
+    if [ "$status" != "$want_status" ] || ! grep -q "$want_text" "$kit/out"; then
+        echo "install-bat: $name: status $status (wanted $want_status), text '$want_text' $(grep -c "$want_text" "$kit/out") times"
+        tr '\r' '\n' <"$kit/out" | grep -v '^ *$' | tail -5 | sed 's/^/    /'
+        failed=1
+    fi
+}
+
+# Statuses 2 to 14: menu entries 1 to 13; PAUSE takes one key, then quit.
+module=1
+for name in "General Ledger" "Accounts Payable" "Payroll" "Accounts Receivable" \
+    "Inventory Control" "Purchase Orders" "Point of Sale" "Billing" "Order Entry" \
+    "Work in Process" "Customer Information" "Fixed Assets" "Sample Data Files"; do
+    run "module$module" "$module\r q\r" "$complete" 0 "Installing module $module, $name \.\.\."
+    module=$((module + 1))
+done
+# Status 15: quit.
+run quit 'q\r' "$complete" 0 "Installation ended\."
+# Status 1: TERMSET, which ends with 0 (a terminal chosen), 1 (CONFIG.SYS
+# extended) or 2 (a file error).
+run termset0 '99\r\r1\r\rq\r q\r' "$complete" 0 "The terminal is set up\."
+run termset1 '99\r\r \r' 'FILES=20\r\n' 1 "CONFIG.SYS was changed: restart the machine"
+run termset2 '99\r\r1\r\r' "$complete" 2 "TERMSET reported a file error" read-only
+
+echo "install-bat: $cases cases, $( [ "$failed" = 0 ] && echo "every branch right" || echo "some went wrong")"
+exit "$failed"
