@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 #include <windows.h>
 
@@ -250,15 +251,42 @@ int system_unlink(const char* path) {
     return fail_with(EACCES);
 }
 
+// Windows replaces no file that is open, where POSIX replaces any: a
+// target this process holds open is first moved aside under a name of its
+// own, and deleted (it goes when its last handle closes) once the new file
+// has its name; when the move fails, it gets its name back.
+bool replace_held_file(const wchar_t* from, const wchar_t* to) {
+    static unsigned asides = 0;
+    wchar_t aside[WIN32_PATH_SIZE + 16];
+    const size_t length = wcslen(to);
+    if (length + 16 > sizeof aside / sizeof aside[0]) return false;
+    std::memcpy(aside, to, length * sizeof(wchar_t));
+    swprintf(aside + length, 16, L"~%u-%lu", ++asides, GetCurrentProcessId());
+    if (!MoveFileExW(to, aside, MOVEFILE_WRITE_THROUGH)) return false;
+    if (!MoveFileExW(from, to, MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        MoveFileExW(aside, to, MOVEFILE_WRITE_THROUGH);
+        SetLastError(error);
+        return false;
+    }
+    DeleteFileW(aside);
+    return true;
+}
+
 int system_rename(const char* from, const char* to) {
     if (win32_names_device(from) || win32_names_device(to)) return fail_with(EACCES);
     wchar_t wide_from[WIN32_PATH_SIZE];
     wchar_t wide_to[WIN32_PATH_SIZE];
     if (!win32_wide_path(from, wide_from) || !win32_wide_path(to, wide_to)) return -1;
-    if (!MoveFileExW(wide_from, wide_to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (MoveFileExW(wide_from, wide_to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    const DWORD error = GetLastError();
+    HostFileInfo target;
+    if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) && stat_path(to, true, &target) == 0 &&
+        win32_slot_holds(target.device, target.inode)) {
+        if (replace_held_file(wide_from, wide_to)) return 0;
         return fail_from_last_error();
     }
-    return 0;
+    return fail_with(errno_from_win32(error));
 }
 
 // The next entry of the listing into slot.entry; false at the end.

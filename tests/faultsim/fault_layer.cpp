@@ -4,7 +4,8 @@
 // clean-up, nothing flushed) before the call is made.
 //
 //   BREVANDOR_FAULT_AT=N       the call, counted from 1
-//   BREVANDOR_FAULT_ERRNO=E    fail it with errno E
+//   BREVANDOR_FAULT_ERRNO=E    fail it with errno E, by its name (EIO) so
+//                              that a build for another system takes it
 //   BREVANDOR_FAULT_CRASH=1    or die there by SIGKILL
 //   BREVANDOR_FAULT_TRACE=F    write one line per call to F: its number,
 //                              the call's name, and what it works on: for
@@ -171,6 +172,20 @@ int traced_read() {
     return key;
 }
 
+// The errno values the driver asks for, by name: their numbers differ
+// between systems.
+int errno_named(const char* name) {
+    static const struct { const char* name; int value; } names[] = {
+        {"ENOSPC", ENOSPC}, {"EIO", EIO},     {"EACCES", EACCES},         {"EMFILE", EMFILE},
+        {"EPERM", EPERM},   {"EINVAL", EINVAL}, {"EOPNOTSUPP", EOPNOTSUPP},
+    };
+    if (name == nullptr) return 0;
+    for (const auto& entry : names) {
+        if (std::strcmp(entry.name, name) == 0) return entry.value;
+    }
+    return static_cast<int>(std::strtol(name, nullptr, 10));
+}
+
 long number(const char* variable) {
     const char* text = std::getenv(variable);
     return text != nullptr ? std::strtol(text, nullptr, 10) : 0;
@@ -178,10 +193,10 @@ long number(const char* variable) {
 
 __attribute__((constructor)) void install_fault_layer() {
     fault_at = number("BREVANDOR_FAULT_AT");
-    fault_errno = static_cast<int>(number("BREVANDOR_FAULT_ERRNO"));
+    fault_errno = errno_named(std::getenv("BREVANDOR_FAULT_ERRNO"));
     crash = number("BREVANDOR_FAULT_CRASH") != 0;
     if (const char* trace = std::getenv("BREVANDOR_FAULT_TRACE")) {
-        trace_file = std::fopen(trace, "w");
+        trace_file = std::fopen(trace, "wb");
         if (trace_file != nullptr) std::setvbuf(trace_file, nullptr, _IONBF, 0);
     }
     real = host_file_calls;

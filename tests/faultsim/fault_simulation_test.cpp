@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/child_process.h"
 #include "kit_files.h"
 
 extern char** environ;
@@ -68,8 +69,7 @@ Run run(const std::string& program, const std::vector<std::string>& args, const 
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    std::vector<std::string> argv_text = {program};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<std::string> argv_text = launch_words(program, args);
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -83,7 +83,7 @@ Run run(const std::string& program, const std::vector<std::string>& args, const 
     envp.push_back(nullptr);
 
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -382,7 +382,7 @@ std::string check_case(const fs::path& base, const Kit& kit, const std::string& 
                        const Recording& clean, const Case& c, Tally& tally, std::mutex& lock) {
     Scratch scratch(base, kit);
     std::vector<std::string> env = {"BREVANDOR_FAULT_AT=" + std::to_string(c.call + 1)};
-    env.push_back(c.error == 0 ? "BREVANDOR_FAULT_CRASH=1" : "BREVANDOR_FAULT_ERRNO=" + std::to_string(c.error));
+    env.push_back(c.error == 0 ? "BREVANDOR_FAULT_CRASH=1" : "BREVANDOR_FAULT_ERRNO=" + error_name(c.error));
     const Run faulted = scratch.termset(keys, env);
     std::ostringstream problems;
     if (faulted.timed_out) return "did not end";
@@ -390,7 +390,11 @@ std::string check_case(const fs::path& base, const Kit& kit, const std::string& 
     enum { REPORTED, ABSORBED, KILLED } outcome = REPORTED;
     if (c.error == 0) {
         outcome = KILLED;
-        if (faulted.signal != SIGKILL) problems << "not killed (status " << faulted.status << "); ";
+        // Windows has no signals: a process killed there ends with the
+        // status its killer gave it, 128 + 9 from the fault layer.
+        if (faulted.signal != SIGKILL && faulted.status != 128 + SIGKILL) {
+            problems << "not killed (status " << faulted.status << "); ";
+        }
         scratch.next_start();
     } else if (faulted.status == 2) {
         const size_t report = report_at_end(faulted.output);
@@ -477,7 +481,10 @@ Tally simulate(const std::string& fixture, const Kit& kit, const std::string& ke
     EXPECT_FALSE(clean.calls.empty()) << "no host file calls were traced";
     EXPECT_TRUE(clean.run.status == 0 || clean.run.status == 1) << "clean run: status " << clean.run.status;
 
-    const long step = std::max(1L, std::strtol(FAULTSIM_CALL_STEP, nullptr, 10));
+    // FAULTSIM_CALL_STEP in the environment takes a sample of a slower
+    // build's calls (the Windows build's under wine).
+    const char* step_text = std::getenv("FAULTSIM_CALL_STEP");
+    const long step = std::max(1L, std::strtol(step_text != nullptr ? step_text : FAULTSIM_CALL_STEP, nullptr, 10));
     std::vector<Case> cases;
     for (size_t call = 0; call < clean.calls.size(); call += static_cast<size_t>(step)) {
         for (int error : errors_of(clean.calls[call])) cases.push_back({call, error});

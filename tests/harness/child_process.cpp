@@ -84,14 +84,16 @@ std::string stand_in_for(const std::string& program) {
     return "";
 }
 
-// The words that start the program. The first word that has a stand-in
-// (the program, or the program a wrapper such as the file-size limiter
-// runs) is replaced by it, and BREVANDOR_TEST_LAUNCHER (words between
-// blanks: the wine launcher, say) goes before it.
-std::vector<std::string> launch_words(const RunOptions& options) {
+}  // namespace
+
+// The first word that has a stand-in (the program, or the program a
+// wrapper such as the file-size limiter runs) is replaced by it, and
+// BREVANDOR_TEST_LAUNCHER (words between blanks: the wine launcher, say)
+// goes before it.
+std::vector<std::string> launch_words(const std::string& program, const std::vector<std::string>& args) {
     std::vector<std::string> words;
-    words.push_back(options.program);
-    words.insert(words.end(), options.args.begin(), options.args.end());
+    words.push_back(program);
+    words.insert(words.end(), args.begin(), args.end());
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string stand_in = stand_in_for(words[i]);
         if (stand_in.empty()) continue;
@@ -115,12 +117,10 @@ std::vector<std::string> launch_words(const RunOptions& options) {
     return words;
 }
 
-}  // namespace
-
 pid_t start_child(const RunOptions& options, int input_fd, int output_fd,
                   int controlling_terminal) {
     // Everything that allocates is done before the fork.
-    std::vector<std::string> words = launch_words(options);
+    std::vector<std::string> words = launch_words(options.program, options.args);
     std::vector<char*> argv = pointers_to(words);
     std::vector<std::string> environment = child_environment(options);
     std::vector<char*> envp = pointers_to(environment);

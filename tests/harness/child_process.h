@@ -2,6 +2,8 @@
 #pragma once
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -12,6 +14,12 @@ using Clock = std::chrono::steady_clock;
 Clock::time_point deadline_after(int timeout_ms);
 // Milliseconds left until the deadline, at least 0.
 int ms_until(Clock::time_point deadline);
+
+// The words that start program with args: as they are, or, when another
+// build's programs stand in for the built ones, with the stand-in and its
+// launcher (BREVANDOR_TEST_PROGRAM_DIRS, BREVANDOR_TEST_LAUNCHER; see
+// child_process.cpp).
+std::vector<std::string> launch_words(const std::string& program, const std::vector<std::string>& args);
 
 // Forks and runs options.program with input_fd as standard input and
 // output_fd as standard output (standard error stays the test's own).

@@ -11,6 +11,7 @@
 
 #include "dos_requests.h"
 #include "platform/drive/host_dos.h"
+#include "platform/system/file_calls.h"
 
 namespace {
 
@@ -135,6 +136,36 @@ TEST_F(Win32Files, DeleteRemovesTheFile) {
     put("GONE.DAT", "x");
     EXPECT_EQ(dos::remove("\\gone.dat"), 0);
     EXPECT_FALSE(exists("GONE.DAT"));
+}
+
+// POSIX replaces a file that is open; so does the layer on Windows, which
+// alone would refuse: a rollback puts the original back over the new file
+// it still holds.
+TEST_F(Win32Files, RenameReplacesAFileThatIsOpen) {
+    put("NEW.DAT", "new bytes");
+    put("OLD.DAT", "old bytes");
+    const std::string target = dir_ + "/OLD.DAT";
+    const int held = host_file_calls.open(target.c_str(), HOST_OPEN_READ_WRITE, 0666);
+    ASSERT_GE(held, 0);
+    EXPECT_EQ(host_file_calls.rename((dir_ + "/NEW.DAT").c_str(), target.c_str()), 0);
+    char bytes[16] = {};
+    EXPECT_EQ(host_file_calls.pread(held, bytes, sizeof bytes, 0), 9) << "the held file stays readable";
+    EXPECT_STREQ(bytes, "old bytes");
+    EXPECT_EQ(host_file_calls.close(held), 0);
+    const int handle = dos::open("\\OLD.DAT", 0);
+    ASSERT_GT(handle, 4);
+    EXPECT_EQ(dos::read(handle, 20), "new bytes");
+    EXPECT_FALSE(exists("NEW.DAT"));
+    // Nothing is left beside it once the old file is closed.
+    int names = 0;
+    WIN32_FIND_DATAA entry;
+    const HANDLE search = FindFirstFileA((dir_ + "\\*").c_str(), &entry);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        if (entry.cFileName[0] != '.') ++names;
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    EXPECT_EQ(names, 1);
 }
 
 }  // namespace
