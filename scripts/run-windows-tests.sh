@@ -7,8 +7,10 @@
 #   - the pipe-mode end-to-end cases of instmenu and termset, run by the
 #     Linux build's harness against the .exe files with the expectations of
 #     the Linux build;
-#   - INSTALL.BAT under wine's command prompt, every branch;
-#   - the journal's fault simulation over the Win32 file calls.
+#   - the journal's fault simulation over the Win32 file calls;
+#   - a full disk on a small drive, against the Linux build;
+#   - the kit's ZIP, and its INSTALL.BAT under wine's command prompt,
+#     every branch.
 # Each step prints one line; a failing step prints the end of its log.
 #   sh scripts/run-windows-tests.sh --available
 #       exit status 0 when mingw-w64 and wine are here; otherwise says that
@@ -86,9 +88,16 @@ if step "fault simulation" "$logs/faultsim.log" "$linux/tests/fault_simulation_t
 fi
 unset BREVANDOR_TEST_LAUNCHER BREVANDOR_TEST_PROGRAM_DIRS
 
-if step "INSTALL.BAT" "$logs/install-bat.log" \
-    sh "$source_dir/tests/windows/install-bat.sh" "$prefix" "$windows/bin" "$linux/demo/SCRNDEF.DAT"; then
-    echo "windows: $(tail -1 "$logs/install-bat.log")"
+# A full disk on a small drive, against the Linux build.
+if step "a full disk" "$logs/full-disk.log" \
+    sh "$source_dir/tests/windows/full-disk.sh" "$linux/bin/termset" "$windows/bin/termset.exe" "$linux/demo/SCRNDEF.DAT"; then
+    echo "windows: $(tail -1 "$logs/full-disk.log")"
+fi
+
+# The kit's ZIP, and INSTALL.BAT run from the unpacked folder.
+if step "the kit's ZIP and INSTALL.BAT" "$logs/package.log" \
+    sh "$source_dir/tests/windows/check-kit.sh" "$windows" "$prefix"; then
+    echo "windows: the kit's ZIP holds the programs, needing only $(sed -n 's/^instmenu.exe: //p' "$logs/package.log"); $(tail -1 "$logs/package.log")"
 fi
 
 exit "$failed"

@@ -1,15 +1,16 @@
 #!/bin/sh
-# INSTALL.BAT under wine's command prompt, driven through a pipe: the
-# branch it takes for each of INSTMENU's 15 statuses and for TERMSET's
-# statuses 0, 1 and 2, told by its messages and its own exit status.
-#   sh tests/windows/install-bat.sh WINE-PREFIX WINDOWS-BIN CATALOG
+# INSTALL.BAT of the Windows kit under wine's command prompt, driven
+# through a pipe: the branch it takes for each of INSTMENU's 15 statuses
+# and for TERMSET's statuses 0, 1 and 2, told by its messages and its own
+# exit status. Each case runs in a copy of the kit folder (the unpacked
+# ZIP: the programs, SCRNDEF.DAT, INSTALL.BAT), which is also the drive.
+#   sh tests/windows/install-bat.sh WINE-PREFIX KIT-FOLDER
 # Prints one line per case; exit status 1 when one went wrong.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 prefix=$1
-bin=$2
-catalog=$3
+folder=$2
 failed=0
 cases=0
 scratch=$(mktemp -d)
@@ -22,8 +23,7 @@ run() {
     name=$1 keys=$2 config=$3 want_status=$4 want_text=$5
     kit=$scratch/$name
     mkdir -p "$kit"
-    cp "$bin/instmenu.exe" "$bin/termset.exe" "$source_dir/demo/INSTALL.BAT" "$kit/"
-    cp "$catalog" "$kit/SCRNDEF.DAT"
+    cp "$folder"/* "$kit/"
     : >"$kit/ANSI.SYS"
     printf "$config" >"$kit/CONFIG.SYS"
     # A configuration file that cannot be written: a selection fails.
