@@ -235,34 +235,54 @@ int system_fchmod(int fd, uint32_t permissions) {
                                                                                        : fail_from_last_error();
 }
 
+// Windows keeps the name of a file that is deleted while open until its
+// last handle closes, and replaces no file that is open; POSIX frees the
+// name at once and replaces any file. A file this process holds open is
+// therefore first moved aside, written through, under a name of its own
+// (NAME~n-pid), and deleted there: its name is free at once, also after a
+// power cut, and the file goes when its handle closes.
+constexpr size_t ASIDE_SIZE = WIN32_PATH_SIZE + 24;
+
+bool move_aside(const wchar_t* path, wchar_t (&aside)[ASIDE_SIZE]) {
+    static unsigned asides = 0;
+    const size_t length = wcslen(path);
+    if (length + 24 > ASIDE_SIZE) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    std::memcpy(aside, path, length * sizeof(wchar_t));
+    swprintf(aside + length, 24, L"~%u-%lu", ++asides, GetCurrentProcessId());
+    return MoveFileExW(path, aside, MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// Whether this process holds the file that path names open.
+bool held_here(const char* path) {
+    HostFileInfo info;
+    return stat_path(path, true, &info) == 0 && win32_slot_holds(info.device, info.inode);
+}
+
 int system_unlink(const char* path) {
     if (win32_names_device(path)) return fail_with(EACCES);
     wchar_t wide[WIN32_PATH_SIZE];
     if (!win32_wide_path(path, wide)) return -1;
     if (attributes_say_read_only(GetFileAttributesW(wide))) return fail_with(EACCES);
-    HostFileInfo before;
-    const bool held = stat_path(path, true, &before) == 0 && win32_slot_holds(before.device, before.inode);
+    if (held_here(path)) {
+        wchar_t aside[ASIDE_SIZE];
+        if (!move_aside(wide, aside)) return fail_from_last_error();
+        DeleteFileW(aside);
+        return 0;
+    }
     if (!DeleteFileW(wide)) return fail_from_last_error();
     // Checked afterwards: a file system that cannot delete may say it did.
-    // A file this process holds open keeps its name until the last handle
-    // closes (and wine does not say it is marked), so it is taken at its
-    // word there.
-    if (held || GetFileAttributesW(wide) == INVALID_FILE_ATTRIBUTES) return 0;
+    if (GetFileAttributesW(wide) == INVALID_FILE_ATTRIBUTES) return 0;
     return fail_with(EACCES);
 }
 
-// Windows replaces no file that is open, where POSIX replaces any: a
-// target this process holds open is first moved aside under a name of its
-// own, and deleted (it goes when its last handle closes) once the new file
-// has its name; when the move fails, it gets its name back.
+// A target held open is moved aside first; when the rename then fails, it
+// gets its name back.
 bool replace_held_file(const wchar_t* from, const wchar_t* to) {
-    static unsigned asides = 0;
-    wchar_t aside[WIN32_PATH_SIZE + 16];
-    const size_t length = wcslen(to);
-    if (length + 16 > sizeof aside / sizeof aside[0]) return false;
-    std::memcpy(aside, to, length * sizeof(wchar_t));
-    swprintf(aside + length, 16, L"~%u-%lu", ++asides, GetCurrentProcessId());
-    if (!MoveFileExW(to, aside, MOVEFILE_WRITE_THROUGH)) return false;
+    wchar_t aside[ASIDE_SIZE];
+    if (!move_aside(to, aside)) return false;
     if (!MoveFileExW(from, to, MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
         MoveFileExW(aside, to, MOVEFILE_WRITE_THROUGH);
@@ -280,9 +300,7 @@ int system_rename(const char* from, const char* to) {
     if (!win32_wide_path(from, wide_from) || !win32_wide_path(to, wide_to)) return -1;
     if (MoveFileExW(wide_from, wide_to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
     const DWORD error = GetLastError();
-    HostFileInfo target;
-    if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) && stat_path(to, true, &target) == 0 &&
-        win32_slot_holds(target.device, target.inode)) {
+    if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) && held_here(to)) {
         if (replace_held_file(wide_from, wide_to)) return 0;
         return fail_from_last_error();
     }

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
+
+#include "common/scratch.h"
 
 #include "fio/fio_initialised.h"
 #include "fio/fio_slots.h"
@@ -17,13 +18,12 @@ Name::Name(const std::string& text) {
 }
 
 void FioTest::SetUp() {
-    saved_cwd_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/fio_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = pattern;
+    saved_cwd_ = std::filesystem::current_path().string();
+    directory = make_scratch_directory("fio_test_");
+    ASSERT_FALSE(directory.empty());
     std::filesystem::current_path(directory);
-    unsetenv("BREVANDOR_DRIVE");
-    unsetenv("BREVANDOR_PRINTER");
+    set_environment("BREVANDOR_DRIVE", nullptr);
+    set_environment("BREVANDOR_PRINTER", nullptr);
     fio_initialised = true;
     fio_init();
 }

@@ -5,9 +5,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <strings.h>
-#include <unistd.h>
 
+#include "common/scratch.h"
 #include "fio/fio.h"
 #include "platform/host.h"
 #include "runtime/console.h"
@@ -41,8 +40,14 @@ int scripted_key() {
 
 [[noreturn]] void end_program(int status) { throw ProgramEnded{status & 0xFF}; }
 
+char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 bool same_name(const std::string& a, const std::string& b) {
-    return !a.empty() && strcasecmp(a.c_str(), b.c_str()) == 0;
+    if (a.empty() || a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (folded(a[i]) != folded(b[i])) return false;
+    }
+    return true;
 }
 
 bool names_a_file(uint8_t function) {
@@ -104,12 +109,11 @@ void reset_program_state() {
 }  // namespace
 
 void ScriptedHost::SetUp() {
-    char pattern[] = "/tmp/termset-unit-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    directory_ = make_scratch_directory("termset-unit-");
+    ASSERT_FALSE(directory_.empty());
     previous_directory_ = std::filesystem::current_path().string();
     std::filesystem::current_path(directory_);
-    setenv("BREVANDOR_DRIVE", directory_.c_str(), 1);
+    set_environment("BREVANDOR_DRIVE", directory_.c_str());
 
     session = Session{};
     session.saved = host();
@@ -126,7 +130,7 @@ void ScriptedHost::TearDown() {
     // be free for the next test.
     for (int16_t handle = 0; handle <= 16; ++handle) fio(FIO_CLOSE, handle);
     host() = session.saved;
-    unsetenv("BREVANDOR_DRIVE");
+    set_environment("BREVANDOR_DRIVE", nullptr);
     std::filesystem::current_path(previous_directory_);
     std::filesystem::remove_all(directory_);
 }

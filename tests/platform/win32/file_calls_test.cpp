@@ -138,6 +138,37 @@ TEST_F(Win32Files, DeleteRemovesTheFile) {
     EXPECT_FALSE(exists("GONE.DAT"));
 }
 
+// The names in the directory, between blanks.
+std::string names_in(const std::string& dir) {
+    std::string names;
+    WIN32_FIND_DATAA entry;
+    const HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return "?";
+    do {
+        if (entry.cFileName[0] != '.') names += (names.empty() ? "" : " ") + std::string(entry.cFileName);
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return names;
+}
+
+// A file deleted while open loses its name at once, as on POSIX: a new
+// file may take it, and a power cut cannot bring the old one back.
+TEST_F(Win32Files, DeletingAnOpenFileFreesItsNameAtOnce) {
+    put("HELD.DAT", "held");
+    const std::string path = dir_ + "/HELD.DAT";
+    const int held = host_file_calls.open(path.c_str(), HOST_OPEN_READ_WRITE, 0666);
+    ASSERT_GE(held, 0);
+    EXPECT_EQ(host_file_calls.unlink(path.c_str()), 0);
+    EXPECT_FALSE(exists("HELD.DAT"));
+    char bytes[8] = {};
+    EXPECT_EQ(host_file_calls.pread(held, bytes, sizeof bytes, 0), 4) << "the held file stays readable";
+    const int again = host_file_calls.open(path.c_str(), HOST_OPEN_WRITE | HOST_OPEN_CREATE | HOST_OPEN_EXCLUSIVE, 0666);
+    EXPECT_GE(again, 0) << "the name is free for a new file";
+    EXPECT_EQ(host_file_calls.close(again), 0);
+    EXPECT_EQ(host_file_calls.close(held), 0);
+    EXPECT_EQ(names_in(dir_), "HELD.DAT") << "only the new file is left";
+}
+
 // POSIX replaces a file that is open; so does the layer on Windows, which
 // alone would refuse: a rollback puts the original back over the new file
 // it still holds.
@@ -156,16 +187,7 @@ TEST_F(Win32Files, RenameReplacesAFileThatIsOpen) {
     ASSERT_GT(handle, 4);
     EXPECT_EQ(dos::read(handle, 20), "new bytes");
     EXPECT_FALSE(exists("NEW.DAT"));
-    // Nothing is left beside it once the old file is closed.
-    int names = 0;
-    WIN32_FIND_DATAA entry;
-    const HANDLE search = FindFirstFileA((dir_ + "\\*").c_str(), &entry);
-    ASSERT_NE(search, INVALID_HANDLE_VALUE);
-    do {
-        if (entry.cFileName[0] != '.') ++names;
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
-    EXPECT_EQ(names, 1);
+    EXPECT_EQ(names_in(dir_), "OLD.DAT") << "nothing is left beside it once the old file is closed";
 }
 
 }  // namespace
