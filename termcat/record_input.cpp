@@ -2,7 +2,6 @@
 // POSIX system.
 #include "termcat/records.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,13 +15,6 @@
 namespace termcat {
 
 namespace {
-
-char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_folded(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return fold(x) == fold(y); });
-}
 
 // Reads what fd holds up to its end, or one byte past limit.
 bool read_stream(int fd, std::vector<unsigned char>& bytes, std::size_t limit) {
@@ -107,7 +99,7 @@ std::string find_in_current_directory(const std::string& name) {
     if (directory == nullptr) return name;
     while (const dirent* entry = readdir(directory)) {
         const std::string candidate = entry->d_name;
-        if (same_folded(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+        if (same_name_folded(candidate, name) && (best.empty() || candidate < best)) best = candidate;
     }
     closedir(directory);
     return best.empty() ? name : best;

@@ -40,6 +40,9 @@ bool load_record_file(const std::string& path, RecordFile& file);
 // catalog and the 65 of CONFIGUR.DAT.
 constexpr std::size_t kLargestFile = 1024 * kRecordSize;
 
+// Whether two names are the same without regard to the case of A-Z.
+bool same_name_folded(const std::string& a, const std::string& b);
+
 // The name of a default data file as termset finds it in the current
 // directory: an exact match, else the first entry in byte order that
 // matches without regard to the case of A-Z; the name itself when none does.

@@ -104,12 +104,8 @@ int system_open(const char* path, int flags, uint32_t permissions) {
                                       attributes, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return fail_from_last_error();
     int fd = -1;
-    Win32Slot* slot = win32_slot_take(HOST_CONSOLE_FDS, &fd);
-    if (slot == nullptr) {
-        CloseHandle(handle);
-        return -1;
-    }
-    slot->handle = handle;
+    Win32Slot* slot = win32_slot_take(handle, HOST_CONSOLE_FDS, &fd);
+    if (slot == nullptr) return -1;
     slot->append = (flags & HOST_OPEN_APPEND) != 0;
     slot->directory = directory;
     HostFileInfo info;
@@ -358,12 +354,8 @@ int system_dup_above(int fd, int lowest) {
         return fail_from_last_error();
     }
     int moved = -1;
-    Win32Slot* into = win32_slot_take(lowest, &moved);
-    if (into == nullptr) {
-        CloseHandle(copy);
-        return -1;
-    }
-    into->handle = copy;
+    Win32Slot* into = win32_slot_take(copy, lowest, &moved);
+    if (into == nullptr) return -1;
     into->append = slot->append;
     into->directory = slot->directory;
     std::memcpy(into->pattern, slot->pattern, sizeof into->pattern);

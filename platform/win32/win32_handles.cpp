@@ -11,12 +11,12 @@ Win32Slot slots[WIN32_HANDLE_SLOTS];
 
 }  // namespace
 
-Win32Slot* win32_slot_take(int lowest, int* fd) {
+Win32Slot* win32_slot_take(HANDLE handle, int lowest, int* fd) {
     for (int i = lowest > HOST_CONSOLE_FDS ? lowest : HOST_CONSOLE_FDS; i < WIN32_HANDLE_SLOTS; ++i) {
         if (slots[i].used) continue;
         Win32Slot& slot = slots[i];
         slot.used = true;
-        slot.handle = INVALID_HANDLE_VALUE;
+        slot.handle = handle;
         slot.append = false;
         slot.directory = false;
         slot.pattern[0] = L'\0';
@@ -27,6 +27,7 @@ Win32Slot* win32_slot_take(int lowest, int* fd) {
         *fd = i;
         return &slot;
     }
+    CloseHandle(handle);
     fail_with(EMFILE);
     return nullptr;
 }

@@ -26,9 +26,9 @@ struct Win32Slot {
     WIN32_FIND_DATAW entry;
 };
 
-// A free slot at lowest or above, its descriptor set; null (errno EMFILE)
-// when every one is taken.
-Win32Slot* win32_slot_take(int lowest, int* fd);
+// A free slot at lowest or above for the handle, its descriptor set; null
+// (errno EMFILE) when every one is taken, and the handle is closed.
+Win32Slot* win32_slot_take(HANDLE handle, int lowest, int* fd);
 
 // The slot of an open descriptor, or null (errno EBADF).
 Win32Slot* win32_slot_of(int fd);

@@ -2,7 +2,6 @@
 // Windows: standard input in binary mode, files with the standard library.
 #include "termcat/records.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,13 +16,6 @@
 namespace termcat {
 
 namespace {
-
-char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_folded(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return fold(x) == fold(y); });
-}
 
 // Reads the stream up to its end, or one byte past the limit.
 bool read_stream(std::FILE* stream, std::vector<unsigned char>& bytes) {
@@ -73,7 +65,7 @@ std::string find_in_current_directory(const std::string& name) {
     std::string best;
     for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
         const std::string candidate = entry.path().filename().string();
-        if (same_folded(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+        if (same_name_folded(candidate, name) && (best.empty() || candidate < best)) best = candidate;
     }
     return best.empty() ? name : best;
 }
