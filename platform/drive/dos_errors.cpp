@@ -38,6 +38,8 @@ constexpr DosErrorRow dos_error_table[] = {
     on(DosActivity::WRITE, EBADF, DOS_ACCESS_DENIED),
     any(EBADF, DOS_INVALID_HANDLE),
     any(ENOMEM, DOS_OUT_OF_MEMORY),
+    // Another run holds the file's directory for a change of its own.
+    any(EWOULDBLOCK, DOS_LOCK_VIOLATION),
     on(DosActivity::WRITE, EIO, DOS_WRITE_FAULT),
     on(DosActivity::READ, EIO, 30),     // read fault
 };

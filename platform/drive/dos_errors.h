@@ -24,6 +24,7 @@ constexpr uint8_t DOS_INVALID_HANDLE = 6;
 constexpr uint8_t DOS_OUT_OF_MEMORY = 8;
 constexpr uint8_t DOS_INVALID_ACCESS = 12;
 constexpr uint8_t DOS_WRITE_FAULT = 29;
+constexpr uint8_t DOS_LOCK_VIOLATION = 33;
 constexpr uint8_t DOS_GENERAL_FAILURE = 31;
 
 uint8_t dos_error_from_errno(int error, DosActivity activity);

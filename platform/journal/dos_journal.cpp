@@ -5,6 +5,7 @@
 
 #include "platform/journal/dos_journal_files.h"
 #include "platform/journal/dos_journal_format.h"
+#include "platform/journal/dos_journal_lock.h"
 #include "platform/system/file_calls.h"
 #include "platform/system/file_steps.h"
 
@@ -282,6 +283,7 @@ int dos_journal_before_change(int file, int fd, bool readable, int64_t from, int
     // A file made since the last commit point is undone whole.
     if (f.undo == DosUndo::REMOVE || f.undo == DosUndo::RESTORE_ORIGINAL) return 0;
     if (f.undo == DosUndo::NOTHING) {
+        if (const int error = dos_journal_claim(f.path)) return error;
         if (const int error = start_journal(f, fd)) return error;
     }
     from = larger(from, 0);
@@ -355,6 +357,7 @@ int dos_journal_commit(int file) {
     }
     clear_change(f);
     dos_journal_release_if_idle(file);
+    dos_journal_unlock_idle();
     return 0;
 }
 
@@ -381,12 +384,14 @@ void dos_journal_commit_all() {
         }
         dos_journal_release_if_idle(i);
     }
+    dos_journal_unlock_idle();
 }
 
 void dos_journal_rollback_all() {
     for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
         if (dos_journal_files[i].used) dos_journal_rollback(i);
     }
+    dos_journal_unlock_idle();
 }
 
 void dos_journal_end() {
@@ -397,6 +402,7 @@ void dos_journal_end() {
         close_journal(f);
         f.used = false;
     }
+    dos_journal_unlock_idle();
     dos_journal_forget_directories();
 }
 

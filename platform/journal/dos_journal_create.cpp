@@ -6,6 +6,7 @@
 #include "platform/journal/dos_journal.h"
 #include "platform/journal/dos_journal_files.h"
 #include "platform/journal/dos_journal_format.h"
+#include "platform/journal/dos_journal_lock.h"
 #include "platform/system/file_calls.h"
 #include "platform/system/file_steps.h"
 
@@ -40,6 +41,7 @@ int hold(int file, int fd, int* fd_out, int* file_out) {
 }  // namespace
 
 int dos_journal_create_new(const char* path, bool read_only, int* fd_out, int* file_out) {
+    if (const int error = dos_journal_claim(path)) return error;
     const int file = dos_journal_new_entry(path);
     if (file < 0) return EMFILE;
     DosJournalFile& f = dos_journal_files[file];
@@ -87,6 +89,7 @@ int dos_journal_create_new(const char* path, bool read_only, int* fd_out, int* f
 
 int dos_journal_create_over(const char* path, const HostFileInfo& entry, const HostFileInfo& target,
                             int* fd_out, int* file_out) {
+    if (const int error = dos_journal_claim(path)) return error;
     int file = dos_journal_pending(target.device, target.inode);
     if (file < 0) {
         for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {

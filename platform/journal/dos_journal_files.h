@@ -3,6 +3,7 @@
 // putting back (dos_journal_recover.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/system/file_calls.h"
@@ -59,6 +60,10 @@ bool dos_journal_any_pending();
 int dos_journal_replay(int journal_fd, const char* path);
 // Forgets the directories already put back (the end of the program).
 void dos_journal_forget_directories();
+// Puts back every data file of the directory of path (its first
+// directory_length bytes) that a killed run left changed; the caller holds
+// the directory's lock. 0 or errno.
+int dos_journal_sweep(const char* path, size_t directory_length);
 
 // Flushes the directory that holds path. 0 or errno.
 int dos_journal_sync_directory(const char* path);

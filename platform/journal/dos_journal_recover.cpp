@@ -6,6 +6,7 @@
 #include "platform/journal/dos_journal.h"
 #include "platform/journal/dos_journal_files.h"
 #include "platform/journal/dos_journal_format.h"
+#include "platform/journal/dos_journal_lock.h"
 #include "platform/system/file_calls.h"
 #include "platform/system/file_steps.h"
 
@@ -219,13 +220,11 @@ int dos_journal_replay(int journal_fd, const char* path) {
     return error;
 }
 
-int dos_journal_recover(const char* path, size_t directory_length) {
+int dos_journal_sweep(const char* path, size_t directory_length) {
     char directory[HOST_PATH_SIZE];
     const size_t length = directory_length < sizeof directory ? directory_length : sizeof directory - 1;
     std::memcpy(directory, path, length);
     directory[length] = '\0';
-    if (was_swept(directory)) return 0;
-
     Sweep sweep = {directory, 0, false};
     int error = file_list_directory(directory, visit, &sweep);
     if (error == 0) error = sweep.error;
@@ -238,6 +237,24 @@ int dos_journal_recover(const char* path, size_t directory_length) {
     // A missing directory is for the name look-up to report.
     if (error == ENOENT || error == ENOTDIR) return 0;
     if (error == 0 && readable) mark_swept(directory);
+    return error;
+}
+
+int dos_journal_recover(const char* path, size_t directory_length) {
+    char directory[HOST_PATH_SIZE];
+    const size_t length = directory_length < sizeof directory ? directory_length : sizeof directory - 1;
+    std::memcpy(directory, path, length);
+    directory[length] = '\0';
+    if (was_swept(directory)) return 0;
+    // Only under the directory's lock: what a live run keeps beside its
+    // files is its own. While another run holds it, the directory is left
+    // as it is, and looked at again when this run takes the lock.
+    bool newly = false;
+    const int locked = dos_journal_lock(path, directory_length, 0, &newly);
+    if (locked == EWOULDBLOCK) return 0;
+    if (locked != 0 && !dos_journal_lock_impossible(locked)) return locked;
+    const int error = dos_journal_sweep(path, directory_length);
+    dos_journal_unlock_idle();
     return error;
 }
 

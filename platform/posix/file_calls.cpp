@@ -10,6 +10,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <ctime>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -142,12 +144,25 @@ int64_t system_read_link(const char* path, char* text, size_t size) {
 
 const char* system_drive_root() { return "."; }
 
+// An advisory lock of the open file description, which fork and exec do
+// not share out and a close of another descriptor does not drop.
+int system_lock(int fd, int wait_ms) {
+    constexpr int POLL_MS = 10;
+    for (int waited = 0;; waited += POLL_MS) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK || waited >= wait_ms) return -1;
+        const struct timespec pause = {0, POLL_MS * 1000000L};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
 constexpr HostFileCalls system_table = {
     system_open,     system_close,          system_pread,     system_pwrite,  system_write,
     system_fstat,    system_stat,           system_lstat,     system_fsync,   system_ftruncate,
     system_fchmod,   system_unlink,         system_rename,    system_read_directory,
     system_dup_above, system_reserve,       system_file_size_limit, system_user, system_prepare,
-    system_read_link, system_drive_root,
+    system_read_link, system_drive_root, system_lock,
 };
 
 }  // namespace

@@ -88,6 +88,11 @@ struct HostFileCalls {
     // names none: the current directory on a POSIX system, the root of
     // the current drive on Windows.
     const char* (*drive_root)();
+    // Takes the lock of the open file, which excludes every other
+    // descriptor's, for as long as fd stays open; waits up to wait_ms for
+    // another's to go. 0, or -1 with errno: EWOULDBLOCK when another
+    // descriptor still holds it. Reading and writing are not held up.
+    int (*lock)(int fd, int wait_ms);
 };
 
 // The table in force.

@@ -393,12 +393,29 @@ int64_t system_read_link(const char*, char*, size_t) { return fail_with(EINVAL);
 
 const char* system_drive_root() { return win32_current_drive_root(); }
 
+// A lock of one byte far beyond any DOS file, so that it holds up no
+// reading or writing of the file's bytes.
+int system_lock(int fd, int wait_ms) {
+    constexpr int POLL_MS = 10;
+    Win32Slot* slot = win32_slot_of(fd);
+    if (slot == nullptr) return -1;
+    for (int waited = 0;; waited += POLL_MS) {
+        OVERLAPPED place{};
+        place.OffsetHigh = 0x40000000u;
+        if (LockFileEx(slot->handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place)) return 0;
+        const DWORD error = GetLastError();
+        if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return fail_with(errno_from_win32(error));
+        if (waited >= wait_ms) return fail_with(EWOULDBLOCK);
+        Sleep(POLL_MS);
+    }
+}
+
 constexpr HostFileCalls system_table = {
     system_open,     system_close,          system_pread,     system_pwrite,  system_write,
     system_fstat,    system_stat,           system_lstat,     system_fsync,   system_ftruncate,
     system_fchmod,   system_unlink,         system_rename,    system_read_directory,
     system_dup_above, system_reserve,       system_file_size_limit, system_user, system_prepare,
-    system_read_link, system_drive_root,
+    system_read_link, system_drive_root, system_lock,
 };
 
 }  // namespace

@@ -7,6 +7,9 @@
 //   BREVANDOR_FAULT_ERRNO=E    fail it with errno E, by its name (EIO) so
 //                              that a build for another system takes it
 //   BREVANDOR_FAULT_CRASH=1    or die there by SIGKILL
+//   BREVANDOR_FAULT_HOLD=N     before call N, create the file named by
+//   BREVANDOR_FAULT_HOLD_FILE  and wait until it is gone: the run is held
+//                              there while another starts
 //   BREVANDOR_FAULT_TRACE=F    write one line per call to F: its number,
 //                              the call's name, and what it works on: for
 //                              open the access ("read", "write", "rw"),
@@ -55,6 +58,31 @@ void trace(const char* format, ...) {
     va_end(arguments);
 }
 
+void pause_a_moment() {
+#ifdef _WIN32
+    Sleep(2);
+#else
+    usleep(2000);
+#endif
+}
+
+long hold_at = 0;
+const char* hold_file = nullptr;
+
+// Says it is held by making the hold file, and waits until it is removed
+// (at most a minute).
+void hold_here() {
+    std::FILE* made = std::fopen(hold_file, "wb");
+    if (made == nullptr) return;
+    std::fclose(made);
+    for (int waited = 0; waited < 30000; ++waited) {
+        std::FILE* still = std::fopen(hold_file, "rb");
+        if (still == nullptr) return;
+        std::fclose(still);
+        pause_a_moment();
+    }
+}
+
 // Dies on the spot, as a kill would end it: no handler, no clean-up.
 [[noreturn]] void die_at_once() {
 #ifdef _WIN32
@@ -82,6 +110,7 @@ const char* name_of(int fd) { return fd >= 0 && fd < TRACKED_FDS ? names[fd] : "
 bool strike(const char* name, const char* detail) {
     ++calls;
     trace("%ld %s %s\n", calls, name, detail);
+    if (calls == hold_at && hold_file != nullptr) hold_here();
     if (calls != fault_at) return false;
     if (crash) die_at_once();
     errno = fault_errno;
@@ -158,6 +187,7 @@ int64_t fault_file_size_limit() { return strike("file_size_limit", "") ? -1 : re
 int64_t fault_read_link(const char* path, char* text, size_t size) {
     return strike("read_link", last_part(path)) ? -1 : real.read_link(path, text, size);
 }
+int fault_lock(int fd, int wait_ms) { return strike("lock", name_of(fd)) ? -1 : real.lock(fd, wait_ms); }
 int fault_dup_above(int fd, int lowest) {
     if (strike("dup_above", "")) return -1;
     const int moved = real.dup_above(fd, lowest);
@@ -177,7 +207,7 @@ int traced_read() {
 int errno_named(const char* name) {
     static const struct { const char* name; int value; } names[] = {
         {"ENOSPC", ENOSPC}, {"EIO", EIO},     {"EACCES", EACCES},         {"EMFILE", EMFILE},
-        {"EPERM", EPERM},   {"EINVAL", EINVAL}, {"EOPNOTSUPP", EOPNOTSUPP},
+        {"EPERM", EPERM},   {"EINVAL", EINVAL}, {"EOPNOTSUPP", EOPNOTSUPP}, {"EWOULDBLOCK", EWOULDBLOCK},
     };
     if (name == nullptr) return 0;
     for (const auto& entry : names) {
@@ -194,6 +224,8 @@ long number(const char* variable) {
 __attribute__((constructor)) void install_fault_layer() {
     fault_at = number("BREVANDOR_FAULT_AT");
     fault_errno = errno_named(std::getenv("BREVANDOR_FAULT_ERRNO"));
+    hold_at = number("BREVANDOR_FAULT_HOLD");
+    hold_file = std::getenv("BREVANDOR_FAULT_HOLD_FILE");
     crash = number("BREVANDOR_FAULT_CRASH") != 0;
     if (const char* trace = std::getenv("BREVANDOR_FAULT_TRACE")) {
         trace_file = std::fopen(trace, "wb");
@@ -204,7 +236,7 @@ __attribute__((constructor)) void install_fault_layer() {
                        fault_write,     fault_fstat,     fault_stat,      fault_lstat,
                        fault_fsync,     fault_ftruncate, fault_fchmod,    fault_unlink,
                        fault_rename,    fault_read_directory, fault_dup_above, fault_reserve,
-                       fault_file_size_limit, real.user, real.prepare, fault_read_link, real.drive_root};
+                       fault_file_size_limit, real.user, real.prepare, fault_read_link, real.drive_root, fault_lock};
     real_read = host().console_read;
     host().console_read = traced_read;
 }

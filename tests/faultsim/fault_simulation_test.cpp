@@ -58,12 +58,19 @@ struct Run {
     bool timed_out = false;
 };
 
-Run run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-        const std::vector<std::string>& env, const std::string& input) {
-    Run result;
+// A program started with its keys written and its input closed.
+struct Started {
+    pid_t pid = -1;
+    int output = -1;
+    std::string output_so_far;
+};
+
+Started start(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+              const std::vector<std::string>& env, const std::string& input) {
+    Started started;
     int in[2];
     int out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return result;
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return started;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
@@ -82,44 +89,67 @@ Run run(const std::string& program, const std::vector<std::string>& args, const 
     for (std::string& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
     if (spawned != 0) {
         close(in[1]);
         close(out[0]);
-        return result;
+        started.pid = -1;
+        return started;
     }
     // The keys fit in the pipe: written at once, then the end of input.
     signal(SIGPIPE, SIG_IGN);
     if (!input.empty()) (void)!write(in[1], input.data(), input.size());
     close(in[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    started.output = out[0];
+    return started;
+}
+
+// Takes in what the program has written so far, waiting at most wait_ms.
+// False once its output has ended.
+bool read_output(Started& started, int wait_ms) {
+    pollfd watch = {started.output, POLLIN, 0};
+    if (poll(&watch, 1, wait_ms) <= 0) return true;
     char buffer[4096];
+    const ssize_t n = read(started.output, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) return true;
+    if (n <= 0) return false;
+    started.output_so_far.append(buffer, static_cast<size_t>(n));
+    return true;
+}
+
+// Reads the output to its end and waits for the program, killing it after
+// 20 seconds.
+Run finish(Started& started) {
+    Run result;
+    if (started.pid < 0) return result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             result.timed_out = true;
-            kill(pid, SIGKILL);
+            kill(started.pid, SIGKILL);
             break;
         }
-        pollfd watch = {out[0], POLLIN, 0};
-        if (poll(&watch, 1, static_cast<int>(left.count())) <= 0) continue;
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        result.output.append(buffer, static_cast<size_t>(n));
+        if (!read_output(started, static_cast<int>(left.count()))) break;
     }
-    close(out[0]);
+    close(started.output);
+    result.output = started.output_so_far;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(started.pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
+}
+
+Run run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+        const std::vector<std::string>& env, const std::string& input) {
+    Started started = start(program, args, cwd, env, input);
+    return finish(started);
 }
 
 // ---------------------------------------------------------------------------
@@ -200,7 +230,9 @@ public:
     // Names in either directory that are none of the kit's files.
     std::vector<std::string> strangers() const {
         std::vector<std::string> found;
-        const char* const known[] = {"CONFIG.SYS", "CONFIG.OLD", "ANSI.SYS", "SCRNDEF.DAT", "CONFIGUR.DAT"};
+        // An empty lock file that no run holds is taken over by the next.
+        const char* const known[] = {"CONFIG.SYS", "CONFIG.OLD", "ANSI.SYS", "SCRNDEF.DAT", "CONFIGUR.DAT",
+                                     "BREVANDOR+lock"};
         for (const fs::path& dir : {drive_, data_}) {
             for (const auto& entry : fs::directory_iterator(dir)) {
                 const std::string name = entry.path().filename().string();
@@ -213,10 +245,19 @@ public:
     }
 
     Run termset(const std::string& keys, const std::vector<std::string>& extra_env = {}) const {
+        Started started = start_termset(TERMSET_FAULTSIM_PATH, keys, extra_env);
+        return finish(started);
+    }
+
+    // A run of this build of termset that goes on while the test does.
+    Started start_termset(const char* program, const std::string& keys,
+                          const std::vector<std::string>& extra_env = {}) const {
         std::vector<std::string> env = {"BREVANDOR_DRIVE=" + drive_.string()};
         env.insert(env.end(), extra_env.begin(), extra_env.end());
-        return run(TERMSET_FAULTSIM_PATH, {}, data_.string(), env, keys);
+        return start(program, {}, data_.string(), env, keys);
     }
+
+    const fs::path& data() const { return data_; }
 
     // What the next start of a program finds after a kill.
     void next_start() const {
@@ -246,13 +287,15 @@ struct Recording {
     State before;
 };
 
-Recording record(const fs::path& base, const Kit& kit, const std::string& keys) {
+Recording record(const fs::path& base, const Kit& kit, const std::string& keys,
+                 const char* program = TERMSET_FAULTSIM_PATH) {
     Recording r;
     {
         Scratch scratch(base, kit);
         r.before = scratch.state();
         const fs::path trace = base / "trace";
-        r.run = scratch.termset(keys, {"BREVANDOR_FAULT_TRACE=" + trace.string()});
+        Started traced = scratch.start_termset(program, keys, {"BREVANDOR_FAULT_TRACE=" + trace.string()});
+        r.run = finish(traced);
         std::ifstream in(trace);
         std::string line;
         int waits = 0;
@@ -279,7 +322,8 @@ Recording record(const fs::path& base, const Kit& kit, const std::string& keys) 
     }
     for (size_t j = 0; j <= keys.size(); ++j) {
         Scratch scratch(base, kit);
-        const Run prefix = scratch.termset(keys.substr(0, j));
+        Started started = scratch.start_termset(program, keys.substr(0, j));
+        const Run prefix = finish(started);
         r.states.push_back(scratch.state());
         r.shown.push_back(prefix.output.size());
     }
@@ -301,6 +345,7 @@ std::vector<int> errors_of(const Call& call) {
     if (n == "stat" || n == "lstat" || n == "unlink" || n == "rename") return {EIO, EACCES};
     if (n == "fchmod") return {EIO, EPERM};
     if (n == "dup_above") return {EMFILE};
+    if (n == "lock") return {EWOULDBLOCK, EIO};
     if (n == "reserve") return {ENOSPC, EOPNOTSUPP, EIO};
     if (n == "file_size_limit") return {EINVAL};
     return {EIO};  // close, pread, fstat, ftruncate, read_directory
@@ -321,6 +366,7 @@ std::string error_name(int error) {
     case EPERM: return "EPERM";
     case EOPNOTSUPP: return "EOPNOTSUPP";
     case EINVAL: return "EINVAL";
+    case EWOULDBLOCK: return "EWOULDBLOCK";
     default: return "errno " + std::to_string(error);
     }
 }
@@ -363,10 +409,15 @@ size_t common_prefix(const std::string& a, const std::string& b) {
 // through it would be reported), a directory that may not be read (names
 // are then taken as given, and only the named file's companions looked
 // for), the close of a file that was only read or of one of the host's
-// own files beside a data file, and a reservation of space that the host
-// would not make (the writes then go straight to the file).
+// own files beside a data file, a reservation of space that the host
+// would not make (the writes then go straight to the file), and the steps
+// on a directory's lock file.
 bool may_pass(const Call& call, int error) {
     if (call.name == "reserve" || call.name == "file_size_limit") return true;
+    // A step on a directory's lock file: one that cannot be made leaves the
+    // run to go on without it, one removed under it is opened again, and
+    // one that is not removed is taken over by the next run.
+    if (call.detail.find("BREVANDOR+lock") != std::string::npos) return true;
     if (call.name == "open") {
         if (error != EACCES) return false;
         return call.detail.rfind("rw ", 0) == 0 || call.detail.find(" directory ") != std::string::npos;
@@ -473,6 +524,148 @@ std::string check_case(const fs::path& base, const Kit& kit, const std::string& 
     return problems.str();
 }
 
+// ---------------------------------------------------------------------------
+// Two runs at once
+
+// Run A makes its selections and is held before each of its host file
+// calls in turn, while run B starts and quits, or makes a selection of its
+// own, and ends. Then A goes on. Whatever the point: no console record is
+// torn, A ends as it would alone, B ends with 0 or with the FIO error
+// report of a file another run holds, and CONFIGUR.DAT holds the selection
+// that a screen showed last as set.
+struct TwoRuns {
+    int cases = 0;
+    int b_refused = 0;
+    std::vector<std::string> broken;
+};
+
+// The catalog entry that every console record of the file copies, or -1
+// when they differ or one is no entry (torn).
+int entry_everywhere(const std::string& configuration, const std::string& catalog, int entries) {
+    int found = -1;
+    for (int console = 1; console <= 32; ++console) {
+        const std::string record = configuration.substr(static_cast<size_t>(console) * kit::kRecordSize, kit::kRecordSize);
+        int entry = -1;
+        for (int e = 1; e <= entries; ++e) {
+            if (kit::record(catalog, e) == record) entry = e;
+        }
+        if (entry < 0 || (found >= 0 && entry != found)) return -1;
+        found = entry;
+    }
+    return found;
+}
+
+std::string check_two_runs(const fs::path& base, const Kit& kit, const char* program, const std::string& keys_a,
+                           const Recording& clean, size_t call, const std::string& keys_b, int entry_b,
+                           int entries, bool* b_refused) {
+    Scratch scratch(base, kit);
+    const fs::path hold = base / "held";
+    Started a = scratch.start_termset(program, keys_a,
+                                      {"BREVANDOR_FAULT_HOLD=" + std::to_string(call + 1),
+                                       "BREVANDOR_FAULT_HOLD_FILE=" + hold.string()});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool output_open = true;
+    while (!fs::exists(hold) && std::chrono::steady_clock::now() < deadline && output_open) {
+        output_open = read_output(a, 5);
+    }
+    if (!fs::exists(hold)) {
+        finish(a);
+        return "run A was never held there";
+    }
+    // What A has shown by now, while it is held.
+    while (read_output(a, 20) && a.output_so_far.size() < clean.run.output.size()) {
+        if (!fs::exists(hold)) break;
+        pollfd watch = {a.output, POLLIN, 0};
+        if (poll(&watch, 1, 0) <= 0) break;
+    }
+    const size_t shown_by_a = a.output_so_far.size();
+    const Run b = scratch.termset(keys_b);
+    fs::remove(hold);
+    const Run done_a = finish(a);
+
+    std::ostringstream problems;
+    if (done_a.timed_out || b.timed_out) return "did not end";
+    // Its first screen shows what it found, which may be B's selection; from
+    // its own first selection on, it shows what it would alone.
+    const size_t own = clean.run.output.size() - clean.shown[2];
+    if (done_a.status != clean.run.status || done_a.output.size() < own ||
+        done_a.output.compare(done_a.output.size() - own, own, clean.run.output, clean.shown[2], own) != 0) {
+        problems << "run A ended otherwise than alone (status " << done_a.status << "); ";
+    }
+    *b_refused = b.status == 2;
+    if (b.status == 2) {
+        if (report_at_end(b.output) == std::string::npos) problems << "run B: status 2 without the report; ";
+    } else if (b.status != 0) {
+        problems << "run B ended with status " << b.status << "; ";
+    }
+    const std::optional<std::string> file = read_if_there(scratch.data() / "CONFIGUR.DAT");
+    if (!file) return problems.str() + "CONFIGUR.DAT is gone";
+    const int entry = entry_everywhere(*file, kit.data.at("SCRNDEF.DAT"), entries);
+    if (entry < 0) return problems.str() + "a console record is torn or differs from the others";
+    // B's selection is the later one when A's last was permanent before B
+    // ran: A had let go of the lock (removed its lock file) after committing
+    // it, before the wait for the q of its quit.
+    const int a_last = entry_everywhere(*clean.states.back().configuration, kit.data.at("SCRNDEF.DAT"), entries);
+    bool a_permanent = false;
+    for (size_t i = 0; i < call; ++i) {
+        const Call& c = clean.calls[i];
+        if (c.commit_of == static_cast<int>(keys_a.size()) - 2 && c.name == "unlink" &&
+            c.detail.find("BREVANDOR+lock") != std::string::npos) {
+            a_permanent = true;
+        }
+    }
+    if (call > 0 && clean.calls[call - 1].commit_of < 0 && shown_by_a >= clean.shown[keys_a.size() - 2]) {
+        a_permanent = true;  // past the commit, at the quit
+    }
+    const int expected = (entry_b > 0 && b.status == 0 && a_permanent) ? entry_b : a_last;
+    if (entry != expected) {
+        problems << "CONFIGUR.DAT holds entry " << entry << ", not " << expected
+                 << ", the selection a screen showed last; ";
+    }
+    return problems.str();
+}
+
+TwoRuns simulate_two_runs(const std::string& fixture, const char* program, const Kit& kit, const std::string& keys_a,
+                          int entries) {
+    const fs::path base = fs::temp_directory_path() / ("tworuns-" + fixture + "-" + std::to_string(getpid()));
+    Recording clean = record(base / "clean", kit, keys_a, program);
+    EXPECT_FALSE(clean.calls.empty());
+    TwoRuns tally;
+    std::mutex lock;
+    std::atomic<size_t> next{0};
+    const struct { const char* keys; int entry; } b_runs[] = {{"q\r", 0}, {"1\rq\r", 1}};
+    const size_t count = clean.calls.size() * 2;
+    const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w) {
+        pool.emplace_back([&, w] {
+            const fs::path scratch = base / ("worker" + std::to_string(w));
+            for (size_t i = next++; i < count; i = next++) {
+                const size_t call = i / 2;
+                const auto& b_run = b_runs[i % 2];
+                bool refused = false;
+                const std::string problem = check_two_runs(scratch, kit, program, keys_a, clean, call, b_run.keys,
+                                                           b_run.entry, entries, &refused);
+                std::lock_guard<std::mutex> hold(lock);
+                ++tally.cases;
+                if (refused) ++tally.b_refused;
+                if (problem.empty()) continue;
+                const Call& c = clean.calls[call];
+                tally.broken.push_back("A held before call " + std::to_string(call + 1) + " (" + c.name +
+                                       (c.detail.empty() ? "" : " " + c.detail) + "), B typing " +
+                                       (b_run.entry > 0 ? "a selection" : "a quit") + ": " + problem);
+            }
+        });
+    }
+    for (std::thread& t : pool) t.join();
+    fs::remove_all(base);
+    std::sort(tally.broken.begin(), tally.broken.end());
+    std::printf("%s: run A held before each of its %zu host file calls, %d cases: run B refused a file in %d; "
+                "%zu broken\n",
+                fixture.c_str(), clean.calls.size(), tally.cases, tally.b_refused, tally.broken.size());
+    return tally;
+}
+
 // Every case of a fixture; a sample of every step-th call when the build is
 // slow (the sanitizer build).
 Tally simulate(const std::string& fixture, const Kit& kit, const std::string& keys) {
@@ -562,6 +755,24 @@ TEST(FaultSimulation, TwoSelections) {
     kit.data["SCRNDEF.DAT"] = catalog_file();
     kit.data["CONFIGUR.DAT"] = kit::configuration(kit::record(catalog_file(), 2));
     expect_whole(simulate("two-selections", kit, "3\r5\rq\r"));
+}
+
+// Two stations of one kit at once, in both builds: A chooses entries 3 and
+// 5 while B starts, or chooses entry 1.
+TEST(TwoRunsAtOnce, NeitherTearsNorUndoesTheOther) {
+    Kit kit;
+    kit.drive["ANSI.SYS"] = "driver";
+    kit.drive["CONFIG.SYS"] = "DEVICE=ANSI.SYS\r\nFILES=20\r\n";
+    kit.data["SCRNDEF.DAT"] = catalog_file();
+    kit.data["CONFIGUR.DAT"] = kit::configuration(kit::record(catalog_file(), 2));
+    const int entries = static_cast<int>(kTerminals.size());
+    for (const auto& [name, program] : {std::pair{"pc", TERMSET_FAULTSIM_PATH},
+                                        std::pair{"multiuser", TERMSET_FAULTSIM_MULTIUSER_PATH}}) {
+        const TwoRuns tally = simulate_two_runs(std::string("two-runs-") + name, program, kit, "3\r5\rq\r", entries);
+        EXPECT_TRUE(tally.broken.empty());
+        const size_t shown = std::min<size_t>(tally.broken.size(), 25);
+        for (size_t i = 0; i < shown; ++i) ADD_FAILURE() << tally.broken[i];
+    }
 }
 
 }  // namespace

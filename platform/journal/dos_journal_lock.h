@@ -1,0 +1,36 @@
+// Runs that share a kit. A run holds the lock of a directory (its file
+// BREVANDOR+lock) from its first change there until none of its changes
+// there is pending: the commit point that makes them permanent, or the
+// rollback that undoes them. Another run that would change a file there
+// meanwhile waits a moment and then fails with EWOULDBLOCK, a lock
+// violation; a start puts back what a killed run left in a directory only
+// while it holds the lock, so never what a live run holds. The lock file
+// goes when its lock is let go; one that a killed run left is taken over.
+#pragma once
+
+#include <cstddef>
+
+// How long a change waits for another run's lock.
+constexpr int DOS_LOCK_WAIT_MS = 1000;
+
+// Takes the lock of the directory of path (its first directory_length
+// bytes), waiting up to wait_ms for another run's. 0 with *newly set when
+// this call took it, or when it was held already unset; EWOULDBLOCK when
+// another run still holds it; another errno when no lock can be made there
+// (a directory that cannot be written, where nothing can be changed).
+int dos_journal_lock(const char* path, size_t directory_length, int wait_ms, bool* newly);
+
+// Whether a failure to take a lock says that no lock file can be made in
+// the directory (it is missing or cannot be written, or the disk is full):
+// nothing can be changed there, and a run goes on without the lock, to meet
+// the failure of its own request.
+bool dos_journal_lock_impossible(int error);
+
+// Lets go of the lock of every directory where no change is pending.
+void dos_journal_unlock_idle();
+
+// Before the first change since a commit point of the file at path: the
+// lock of its directory, and, when this run has just taken it, what a run
+// that has died since this one started left there put back. 0 or errno
+// (EWOULDBLOCK: another run is changing files there).
+int dos_journal_claim(const char* path);
