@@ -524,6 +524,14 @@ std::string check_case(const fs::path& base, const Kit& kit, const std::string& 
     return problems.str();
 }
 
+// Every call, or every step-th: FAULTSIM_CALL_STEP in the environment, or
+// as the build sets it, takes a sample of a slower build's calls (the
+// sanitizer build's, the Windows build's under wine).
+long call_step() {
+    const char* step_text = std::getenv("FAULTSIM_CALL_STEP");
+    return std::max(1L, std::strtol(step_text != nullptr ? step_text : FAULTSIM_CALL_STEP, nullptr, 10));
+}
+
 // ---------------------------------------------------------------------------
 // Two runs at once
 
@@ -634,14 +642,15 @@ TwoRuns simulate_two_runs(const std::string& fixture, const char* program, const
     std::mutex lock;
     std::atomic<size_t> next{0};
     const struct { const char* keys; int entry; } b_runs[] = {{"q\r", 0}, {"1\rq\r", 1}};
-    const size_t count = clean.calls.size() * 2;
+    const size_t step = static_cast<size_t>(call_step());
+    const size_t count = (clean.calls.size() + step - 1) / step * 2;
     const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
     std::vector<std::thread> pool;
     for (unsigned w = 0; w < workers; ++w) {
         pool.emplace_back([&, w] {
             const fs::path scratch = base / ("worker" + std::to_string(w));
             for (size_t i = next++; i < count; i = next++) {
-                const size_t call = i / 2;
+                const size_t call = i / 2 * step;
                 const auto& b_run = b_runs[i % 2];
                 bool refused = false;
                 const std::string problem = check_two_runs(scratch, kit, program, keys_a, clean, call, b_run.keys,
@@ -660,9 +669,9 @@ TwoRuns simulate_two_runs(const std::string& fixture, const char* program, const
     for (std::thread& t : pool) t.join();
     fs::remove_all(base);
     std::sort(tally.broken.begin(), tally.broken.end());
-    std::printf("%s: run A held before each of its %zu host file calls, %d cases: run B refused a file in %d; "
-                "%zu broken\n",
-                fixture.c_str(), clean.calls.size(), tally.cases, tally.b_refused, tally.broken.size());
+    std::printf("%s: run A held before each of its %zu host file calls (every %zu.), %d cases: run B refused a "
+                "file in %d; %zu broken\n",
+                fixture.c_str(), clean.calls.size(), step, tally.cases, tally.b_refused, tally.broken.size());
     return tally;
 }
 
@@ -674,10 +683,7 @@ Tally simulate(const std::string& fixture, const Kit& kit, const std::string& ke
     EXPECT_FALSE(clean.calls.empty()) << "no host file calls were traced";
     EXPECT_TRUE(clean.run.status == 0 || clean.run.status == 1) << "clean run: status " << clean.run.status;
 
-    // FAULTSIM_CALL_STEP in the environment takes a sample of a slower
-    // build's calls (the Windows build's under wine).
-    const char* step_text = std::getenv("FAULTSIM_CALL_STEP");
-    const long step = std::max(1L, std::strtol(step_text != nullptr ? step_text : FAULTSIM_CALL_STEP, nullptr, 10));
+    const long step = call_step();
     std::vector<Case> cases;
     for (size_t call = 0; call < clean.calls.size(); call += static_cast<size_t>(step)) {
         for (int error : errors_of(clean.calls[call])) cases.push_back({call, error});
