@@ -12,30 +12,57 @@
 
 namespace {
 
-constexpr int SWEPT_DIRECTORY_COUNT = 8;
+constexpr int SWEPT_COUNT = 16;
 
-struct SweptDirectory {
+// What was looked through once this run: a directory with nothing of the
+// host's beside its files, or one name of a directory that had something.
+struct Swept {
     bool used;
     char text[HOST_PATH_SIZE];
 };
 
-SweptDirectory swept[SWEPT_DIRECTORY_COUNT];
+Swept swept[SWEPT_COUNT];
 int next_swept = 0;
 
-bool was_swept(const char* directory) {
-    for (const SweptDirectory& d : swept) {
-        if (d.used && std::strcmp(d.text, directory) == 0) return true;
+int fold(unsigned char ch) { return (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : ch; }
+
+bool same_ignoring_case(const char* a, size_t a_length, const char* b) {
+    if (std::strlen(b) != a_length) return false;
+    for (size_t i = 0; i < a_length; ++i) {
+        if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return true;
+}
+
+// directory, or directory/name with the name's letters in capitals.
+bool swept_key(const char* directory, const char* name, char (&key)[HOST_PATH_SIZE]) {
+    const size_t length = std::strlen(directory);
+    const size_t name_length = name != nullptr ? std::strlen(name) : 0;
+    if (length + 1 + name_length + 1 > sizeof key) return false;
+    std::memcpy(key, directory, length + 1);
+    if (name == nullptr) return true;
+    key[length] = '/';
+    for (size_t i = 0; i <= name_length; ++i) key[length + 1 + i] = static_cast<char>(fold(static_cast<unsigned char>(name[i])));
+    return true;
+}
+
+bool was_swept(const char* directory, const char* name) {
+    char whole[HOST_PATH_SIZE];
+    char one[HOST_PATH_SIZE];
+    const bool have_whole = swept_key(directory, nullptr, whole);
+    const bool have_one = swept_key(directory, name, one);
+    for (const Swept& d : swept) {
+        if (!d.used) continue;
+        if ((have_whole && std::strcmp(d.text, whole) == 0) || (have_one && std::strcmp(d.text, one) == 0)) return true;
     }
     return false;
 }
 
-void mark_swept(const char* directory) {
-    SweptDirectory& d = swept[next_swept];
-    next_swept = (next_swept + 1) % SWEPT_DIRECTORY_COUNT;
-    const size_t length = std::strlen(directory);
-    if (length >= sizeof d.text) return;
+void mark_swept(const char* directory, const char* name) {
+    Swept& d = swept[next_swept];
+    if (!swept_key(directory, name, d.text)) return;
+    next_swept = (next_swept + 1) % SWEPT_COUNT;
     d.used = true;
-    std::memcpy(d.text, directory, length + 1);
 }
 
 // True when the data file is one this run is changing (the same directory
@@ -114,6 +141,14 @@ bool may_repair(const char* companion, const char* path) {
     return info.type == HostFileType::REGULAR || (info.type == HostFileType::LINK && links_beside(path));
 }
 
+// A file without write bits: DOS's read-only attribute, which no delete
+// passes, a repair's neither.
+bool read_only(const char* path) {
+    HostFileInfo info;
+    return host_file_calls.lstat(path, &info) == 0 && info.type == HostFileType::REGULAR &&
+           (info.permissions & 0222) == 0;
+}
+
 // companion is a host path that ends in one of the host's suffixes: the
 // data file beside it is put back as it was committed.
 int put_back(const char* companion, bool* changed) {
@@ -127,6 +162,7 @@ int put_back(const char* companion, bool* changed) {
     path[path_length] = '\0';
     if (in_use_here(path) || !may_repair(companion, path)) return 0;
     int error = 0;
+    if (suffix == DOS_NEW_FILE_SUFFIX && read_only(path)) return 0;
     if (suffix == DOS_NEW_FILE_SUFFIX) {
         // The half-made file is gone from the device before its mark goes:
         // the other way round a cut between the two could keep it for good.
@@ -142,16 +178,23 @@ int put_back(const char* companion, bool* changed) {
     return error;
 }
 
+// A sweep puts back only the file that is to be opened: what lies beside a
+// file that the program never opens is not the program's to act on.
 struct Sweep {
     const char* directory;
+    const char* wanted;  // the name to be opened, in any case
     int error;
     bool changed;
+    bool saw_companion;
 };
 
 bool visit(const char* name, void* context) {
     auto& sweep = *static_cast<Sweep*>(context);
     const size_t length = std::strlen(name);
-    if (companion_suffix(name, length) == nullptr) return true;
+    const char* suffix = companion_suffix(name, length);
+    if (suffix == nullptr) return true;
+    sweep.saw_companion = true;
+    if (!same_ignoring_case(name, length - std::strlen(suffix), sweep.wanted)) return true;
     char companion[DOS_COMPANION_PATH_SIZE];
     const size_t directory_length = std::strlen(sweep.directory);
     if (directory_length + 1 + length + 1 > sizeof companion) return true;
@@ -225,7 +268,8 @@ int dos_journal_sweep(const char* path, size_t directory_length) {
     const size_t length = directory_length < sizeof directory ? directory_length : sizeof directory - 1;
     std::memcpy(directory, path, length);
     directory[length] = '\0';
-    Sweep sweep = {directory, 0, false};
+    const char* wanted = path[length] == '/' ? path + length + 1 : path + length;
+    Sweep sweep = {directory, wanted, 0, false, false};
     int error = file_list_directory(directory, visit, &sweep);
     if (error == 0) error = sweep.error;
     const bool readable = error != EACCES && error != EPERM;
@@ -236,7 +280,7 @@ int dos_journal_sweep(const char* path, size_t directory_length) {
     }
     // A missing directory is for the name look-up to report.
     if (error == ENOENT || error == ENOTDIR) return 0;
-    if (error == 0 && readable) mark_swept(directory);
+    if (error == 0 && readable) mark_swept(directory, sweep.saw_companion ? wanted : nullptr);
     return error;
 }
 
@@ -245,7 +289,7 @@ int dos_journal_recover(const char* path, size_t directory_length) {
     const size_t length = directory_length < sizeof directory ? directory_length : sizeof directory - 1;
     std::memcpy(directory, path, length);
     directory[length] = '\0';
-    if (was_swept(directory)) return 0;
+    if (was_swept(directory, path[length] == '/' ? path + length + 1 : path + length)) return 0;
     // Only under the directory's lock: what a live run keeps beside its
     // files is its own. While another run holds it, the directory is left
     // as it is, and looked at again when this run takes the lock.
@@ -259,6 +303,6 @@ int dos_journal_recover(const char* path, size_t directory_length) {
 }
 
 void dos_journal_forget_directories() {
-    for (SweptDirectory& d : swept) d.used = false;
+    for (Swept& d : swept) d.used = false;
     next_swept = 0;
 }

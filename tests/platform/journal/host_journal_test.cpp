@@ -284,6 +284,7 @@ struct LeftAlone {
     const char* what;
     std::function<void(const std::string& outside)> arrange;
     std::vector<std::string> unchanged;  // names of the drive; "OUTSIDE": the file outside
+    const char* opened;                  // the file the start opens
 };
 void PrintTo(const LeftAlone& c, std::ostream* os) { *os << c.what; }
 
@@ -295,43 +296,58 @@ const LeftAlone kLeftAlone[] = {
          ASSERT_EQ(symlink(outside.c_str(), "ZZZ"), 0);
          write_file("ZZZ+journal", journal_of(0, 0, ""));
      },
-     {"OUTSIDE", "ZZZ+journal"}},
+     {"OUTSIDE", "ZZZ+journal"}, "ZZZ"},
     {"OriginalThatIsALinkOut",
      [](const std::string& outside) {
          write_file("CONFIG.SYS", kKept);
          ASSERT_EQ(symlink(outside.c_str(), "CONFIG.SYS+original"), 0);
      },
-     {"CONFIG.SYS", "OUTSIDE"}},
+     {"CONFIG.SYS", "OUTSIDE"}, "CONFIG.SYS"},
     {"NewMarkThatIsADirectory",
      [](const std::string&) {
          write_file("CONFIG.SYS", kKept);
          ASSERT_EQ(mkdir("CONFIG.SYS+new", 0755), 0);
      },
-     {"CONFIG.SYS"}},
+     {"CONFIG.SYS"}, "CONFIG.SYS"},
     {"JournalThatIsAFifo",
      [](const std::string&) {
          write_file("D.DAT", kKept);
          ASSERT_EQ(mkfifo("D.DAT+journal", 0644), 0);
      },
-     {"D.DAT"}},
+     {"D.DAT"}, "D.DAT"},
     {"JournalBesideAFifo",
      [](const std::string&) {
          ASSERT_EQ(mkfifo("X.DAT", 0644), 0);
          write_file("X.DAT+journal", journal_of(4, 0, "abcd"));
      },
-     {"X.DAT+journal"}},
+     {"X.DAT+journal"}, "X.DAT"},
     {"LengthNoDosFileHas",
      [](const std::string&) {
          write_file("D.DAT", kKept);
          write_file("D.DAT+journal", journal_of(int64_t{1} << 40, 0, "x"));
      },
-     {"D.DAT"}},
+     {"D.DAT"}, "D.DAT"},
     {"RecordPastTheLength",
      [](const std::string&) {
          write_file("D.DAT", kKept);
          write_file("D.DAT+journal", journal_of(4, int64_t{1} << 30, "x"));
      },
-     {}},
+     {}, "D.DAT"},
+    // What lies beside a file the program never opens is not its to act on.
+    {"CompanionOfAFileNotOpened",
+     [](const std::string&) {
+         write_file("NOTES.TXT", kKept);
+         write_file("NOTES.TXT+new", "");
+     },
+     {"NOTES.TXT", "NOTES.TXT+new"}, "OTHER.DAT"},
+    // The read-only attribute holds against a repair's delete too.
+    {"NewMarkBesideAReadOnlyFile",
+     [](const std::string&) {
+         write_file("CONFIG.SYS", kKept);
+         ASSERT_EQ(chmod("CONFIG.SYS", 0444), 0);
+         write_file("CONFIG.SYS+new", "");
+     },
+     {"CONFIG.SYS"}, "CONFIG.SYS"},
 };
 
 class RepairAtTheStart : public FioTest, public ::testing::WithParamInterface<LeftAlone> {};
@@ -351,7 +367,7 @@ TEST_P(RepairAtTheStart, LeavesAloneWhatIsNotTheKitsToChange) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         alarm(5);
-        dos::next_start_opens("OTHER.DAT");
+        dos::next_start_opens(c.opened);
         _exit(0);
     }
     int status = 0;
