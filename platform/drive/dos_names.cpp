@@ -73,12 +73,16 @@ uint8_t dos_match_last_part(DosHostPath& path, DosEntry& entry) {
     return 0;
 }
 
+const char* dos_drive_root() {
+    const char* drive = std::getenv(DRIVE_VARIABLE);
+    return drive != nullptr && *drive != '\0' ? drive : host_file_calls.drive_root();
+}
+
 uint8_t dos_resolve_directory(const char* name, DosHostPath& path) {
     if (name == nullptr) name = "";
     const char* root = ".";
     if (is_separator(*name)) {
-        const char* drive = std::getenv(DRIVE_VARIABLE);
-        root = drive != nullptr && *drive != '\0' ? drive : host_file_calls.drive_root();
+        root = dos_drive_root();
         while (is_separator(*name)) ++name;
     }
     size_t used = 0;

@@ -26,6 +26,9 @@ struct DosEntry {
 // code when the name can name no file.
 uint8_t dos_resolve_directory(const char* name, DosHostPath& path);
 
+// The host directory of the current drive's root.
+const char* dos_drive_root();
+
 // Matches the last part of path against the entries of its directory: an
 // exact match wins, otherwise the first match in byte order is written over
 // the part (matches have its length). entry tells what was found. 0, or the

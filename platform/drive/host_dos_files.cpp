@@ -5,6 +5,7 @@
 #include "platform/drive/dos_errors.h"
 #include "platform/drive/dos_gather.h"
 #include "platform/drive/dos_handles.h"
+#include "platform/drive/dos_links.h"
 #include "platform/journal/dos_journal.h"
 #include "platform/journal/dos_journal_format.h"
 #include "platform/drive/dos_names.h"
@@ -40,8 +41,12 @@ uint8_t look_up(const DosRequest& request, NamedFile& file, uint8_t reserved_err
     if (!file.entry.exists) return 0;
     file.target = file.entry.info;
     if (!(file.entry.info.type == HostFileType::LINK)) return 0;
-    if (host_file_calls.stat(file.path.text, &file.target) == 0 || errno == ENOENT) return 0;
-    return dos_error_from_errno(errno, DosActivity::NAME);
+    if (host_file_calls.stat(file.path.text, &file.target) != 0) {
+        return errno == ENOENT ? 0 : dos_error_from_errno(errno, DosActivity::NAME);
+    }
+    // A link to a file outside the drive root and the current directory
+    // would let a name of the kit write elsewhere.
+    return dos_link_leads_inside(file.path.text) ? 0 : DOS_ACCESS_DENIED;
 }
 
 // A DOS drive holds files and directories only; directories are not opened

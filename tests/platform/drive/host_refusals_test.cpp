@@ -2,6 +2,7 @@
 // or created, a created file is writable by its owner whatever the umask,
 // and a file this user may only read is opened for reading.
 #include <cerrno>
+#include <filesystem>
 #include <fcntl.h>
 #include <grp.h>
 #include <string>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/scratch.h"
 #include "dos_requests.h"
 #include "fio_fixture.h"
 
@@ -29,6 +31,48 @@ TEST_F(HostRefusalsTest, NamesThatLeadToNoRegularFileAreRefused) {
     }
     struct stat info;
     ASSERT_EQ(lstat("NOWHERE.DAT", &info), -1) << "nothing was created through the link";
+}
+
+// A link is followed to a file inside the current directory or the drive
+// root, or a directory below them; one that leads out is refused, and the
+// file out there is never written.
+TEST_F(HostRefusalsTest, LinksAreFollowedOnlyInsideTheDrive) {
+    const std::string outside = make_scratch_directory("links-outside-");
+    const std::string drive = make_scratch_directory("links-drive-");
+    ASSERT_FALSE(outside.empty() || drive.empty());
+    write_host_file(outside + "/FAR.DAT", "far");
+    write_host_file(drive + "/ROOT.DAT", "root");
+    write_host_file("HERE.DAT", "here");
+    ASSERT_EQ(mkdir("SUB", 0755), 0);
+    write_host_file("SUB/DOWN.DAT", "down");
+    setenv("BREVANDOR_DRIVE", drive.c_str(), 1);
+    const std::string here = directory + "/HERE.DAT";
+    const struct { const char* name; std::string target; const char* bytes; } followed[] = {
+        {"TOHERE.DAT", "HERE.DAT", "here"},
+        {"TOSUB.DAT", "SUB/DOWN.DAT", "down"},
+        {"ABSOLUTE.DAT", here, "here"},
+        {"TOROOT.DAT", drive + "/ROOT.DAT", "root"},
+        {"TWOHOPS.DAT", "TOHERE.DAT", "here"},
+    };
+    for (const auto& link : followed) {
+        SCOPED_TRACE(link.name);
+        ASSERT_EQ(symlink(link.target.c_str(), link.name), 0);
+        const int handle = dos::open(link.name, 2);
+        ASSERT_GT(handle, 4);
+        EXPECT_EQ(dos::read(handle, 10), link.bytes);
+        EXPECT_EQ(dos::close(handle), 0);
+    }
+    ASSERT_EQ(symlink((outside + "/FAR.DAT").c_str(), "FAR.DAT"), 0);
+    ASSERT_EQ(symlink("FAR.DAT", "TOFAR.DAT"), 0);
+    for (const char* name : {"FAR.DAT", "TOFAR.DAT"}) {
+        SCOPED_TRACE(name);
+        for (const uint8_t access : {0, 1, 2}) EXPECT_EQ(dos::open(name, access), -5) << int(access);
+        EXPECT_EQ(dos::create(name), -5);
+    }
+    EXPECT_EQ(read_host_file(outside + "/FAR.DAT"), "far");
+    unsetenv("BREVANDOR_DRIVE");
+    std::filesystem::remove_all(outside);
+    std::filesystem::remove_all(drive);
 }
 
 TEST_F(HostRefusalsTest, CreatedFilesAreTheOwnersWhateverTheUmask) {
