@@ -55,7 +55,8 @@ int start_journal(DosJournalFile& f, int fd) {
                                                     (info.permissions & 0666) | 0600);
     if (journal_fd < 0) return errno;
     unsigned char header[DOS_JOURNAL_HEADER_SIZE];
-    dos_journal_put_header(header, info.size);
+    const uint64_t nonce = host_file_calls.nonce();
+    dos_journal_put_header(header, info.size, {info.device, info.inode, nonce});
     size_t done = 0;
     int error = file_write_at(journal_fd, header, sizeof header, 0, &done);
     if (error == 0 && done < sizeof header) error = ENOSPC;
@@ -65,6 +66,7 @@ int start_journal(DosJournalFile& f, int fd) {
         return error;
     }
     f.journal_fd = journal_fd;
+    f.nonce = nonce;
     f.undo = DosUndo::RESTORE_BYTES;
     f.committed_length = info.size;
     f.journal_end = DOS_JOURNAL_HEADER_SIZE;
@@ -84,7 +86,7 @@ int save_bytes(DosJournalFile& f, int read_fd, int64_t from, int64_t to) {
                                   wanted, at, &got);
         if (error != 0) return error;
         if (got == 0) return 0;  // cut shorter meanwhile: nothing more to keep
-        dos_journal_put_record_header(at, static_cast<uint32_t>(got));
+        dos_journal_put_record_header(f.nonce, at, static_cast<uint32_t>(got));
         const size_t record = DOS_JOURNAL_RECORD_HEADER_SIZE + got;
         size_t done = 0;
         error = file_write_at(f.journal_fd, dos_journal_buffer, record, f.journal_end, &done);
@@ -180,10 +182,14 @@ void dos_journal_rollback(int file) {
             if (error == 0) error = dos_journal_sync_directory(f.path);
             if (error == 0) error = unlink_existing(companion);
             break;
-        case DosUndo::RESTORE_BYTES:
-            error = dos_journal_replay(f.journal_fd, f.path);
-            if (error == 0) error = unlink_existing(companion);
+        case DosUndo::RESTORE_BYTES: {
+            DosReplay found = DosReplay::PUT_BACK;
+            error = dos_journal_replay(f.journal_fd, f.path, &found);
+            // A file replaced under the run is not put back, and its journal
+            // stays for whoever looks into it.
+            if (error == 0 && found != DosReplay::NOT_ITS) error = unlink_existing(companion);
             break;
+        }
         case DosUndo::RESTORE_ORIGINAL:
             error = host_file_calls.rename(companion, f.path) == 0 ? 0 : errno;
             break;

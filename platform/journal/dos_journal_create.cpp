@@ -31,6 +31,23 @@ bool can_set_aside(const HostFileInfo& entry, int file) {
            (file < 0 || dos_journal_files[file].handles == 0);
 }
 
+// The mark names the new file, on the device before the file takes a byte:
+// a repair removes that file and no other. A mark that finds no room (a
+// full disk, a file-size limit below its size) stays empty, and the create
+// goes on: an empty mark goes with the file only while that is empty.
+int write_mark(int marker_fd, const HostFileInfo& info) {
+    unsigned char mark[DOS_NEW_MARK_SIZE];
+    dos_journal_put_new_mark(mark, {info.device, info.inode, host_file_calls.nonce()});
+    size_t done = 0;
+    int error = file_write_at(marker_fd, mark, sizeof mark, 0, &done);
+    if (error == 0 && done < sizeof mark) error = ENOSPC;
+    if (error == ENOSPC || error == EFBIG || error == EDQUOT) {
+        return host_file_calls.ftruncate(marker_fd, 0) == 0 ? 0 : errno;
+    }
+    if (error == 0 && host_file_calls.fsync(marker_fd) != 0) error = errno;
+    return error;
+}
+
 int hold(int file, int fd, int* fd_out, int* file_out) {
     ++dos_journal_files[file].handles;
     *fd_out = fd;
@@ -57,7 +74,6 @@ int dos_journal_create_new(const char* path, bool read_only, int* fd_out, int* f
         dos_journal_release_if_idle(file);
         return error;
     }
-    host_file_calls.close(marker_fd);
     f.undo = DosUndo::REMOVE;
 
     int error = dos_journal_sync_directory(path);
@@ -71,8 +87,10 @@ int dos_journal_create_new(const char* path, bool read_only, int* fd_out, int* f
         if (error == 0) {
             f.device = info.device;
             f.inode = info.inode;
+            error = write_mark(marker_fd, info);
         }
     }
+    host_file_calls.close(marker_fd);
     if (error != 0) {
         // Nothing of the create stays behind.
         if (fd >= 0) {

@@ -36,6 +36,7 @@ struct DosJournalFile {
     uint64_t device = 0;
     uint64_t inode = 0;
     int journal_fd = -1;             // RESTORE_BYTES: open for reading and writing, else -1
+    uint64_t nonce = 0;              // RESTORE_BYTES: the journal's own
     int64_t committed_length = 0;
     int64_t journal_end = 0;         // where the next record goes
     int saved_count = 0;             // ranges of committed bytes in the journal, sorted
@@ -55,9 +56,16 @@ void dos_journal_release_if_idle(int file);
 int dos_journal_pending(uint64_t device, uint64_t inode);
 // True when any file has changes not yet committed.
 bool dos_journal_any_pending();
+// What a journal was found to be.
+enum class DosReplay : uint8_t {
+    PUT_BACK,    // the file is as the journal records it
+    INCOMPLETE,  // shorter than its header: the change never began
+    NOT_ITS,     // none of the kit's, or made for another file than the one there
+};
+
 // Puts the file at path back as its journal (open for reading) records it.
-// 0 or errno; an incomplete journal puts nothing back.
-int dos_journal_replay(int journal_fd, const char* path);
+// 0 or errno, and what the journal was.
+int dos_journal_replay(int journal_fd, const char* path, DosReplay* found);
 // Forgets the directories already put back (the end of the program).
 void dos_journal_forget_directories();
 // Puts back every data file of the directory of path (its first

@@ -34,25 +34,73 @@ bool ends_with(const char* name, size_t length, const char* suffix) {
 
 namespace {
 
-constexpr unsigned char JOURNAL_START[] = {'B', 'R', 'J', 'C'};
+constexpr unsigned char JOURNAL_START[] = {'B', 'R', 'J', '2'};
+constexpr unsigned char NEW_MARK_START[] = {'B', 'R', 'N', '2'};
+
+// FNV-1a.
+struct Check {
+    uint32_t hash = 2166136261u;
+    void mix(unsigned char byte) { hash = (hash ^ byte) * 16777619u; }
+    void mix_number(uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) mix(static_cast<unsigned char>(value >> (8 * i)));
+    }
+    void mix_bytes(const unsigned char* bytes, size_t count) {
+        for (size_t i = 0; i < count; ++i) mix(bytes[i]);
+    }
+};
+
+uint32_t check_of(const unsigned char* bytes, size_t count) {
+    Check check;
+    check.mix_bytes(bytes, count);
+    return check.hash;
+}
+
+void put_owner(unsigned char* at, const DosCompanionOwner& owner) {
+    put_number(at, owner.device, 8);
+    put_number(at + 8, owner.inode, 8);
+    put_number(at + 16, owner.nonce, 8);
+}
+
+void get_owner(const unsigned char* at, DosCompanionOwner* owner) {
+    owner->device = get_number(at, 8);
+    owner->inode = get_number(at + 8, 8);
+    owner->nonce = get_number(at + 16, 8);
+}
 
 }  // namespace
 
-void dos_journal_put_header(unsigned char* header, int64_t length) {
+void dos_journal_put_header(unsigned char* header, int64_t length, const DosCompanionOwner& owner) {
     std::memcpy(header, JOURNAL_START, sizeof JOURNAL_START);
     put_number(header + 4, static_cast<uint64_t>(length), 8);
+    put_owner(header + 12, owner);
+    put_number(header + 36, check_of(header, 36), 4);
 }
 
-bool dos_journal_get_header(const unsigned char* header, int64_t* length) {
+bool dos_journal_get_header(const unsigned char* header, int64_t* length, DosCompanionOwner* owner) {
     if (std::memcmp(header, JOURNAL_START, sizeof JOURNAL_START) != 0) return false;
+    if (get_number(header + 36, 4) != check_of(header, 36)) return false;
     *length = static_cast<int64_t>(get_number(header + 4, 8));
+    get_owner(header + 12, owner);
     return *length >= 0;
 }
 
-void dos_journal_put_record_header(int64_t offset, uint32_t length) {
+void dos_journal_put_new_mark(unsigned char* mark, const DosCompanionOwner& owner) {
+    std::memcpy(mark, NEW_MARK_START, sizeof NEW_MARK_START);
+    put_owner(mark + 4, owner);
+    put_number(mark + 28, check_of(mark, 28), 4);
+}
+
+bool dos_journal_get_new_mark(const unsigned char* mark, DosCompanionOwner* owner) {
+    if (std::memcmp(mark, NEW_MARK_START, sizeof NEW_MARK_START) != 0) return false;
+    if (get_number(mark + 28, 4) != check_of(mark, 28)) return false;
+    get_owner(mark + 4, owner);
+    return true;
+}
+
+void dos_journal_put_record_header(uint64_t nonce, int64_t offset, uint32_t length) {
     put_number(dos_journal_buffer, static_cast<uint64_t>(offset), 8);
     put_number(dos_journal_buffer + 8, length, 4);
-    put_number(dos_journal_buffer + 12, dos_journal_check(offset, length), 4);
+    put_number(dos_journal_buffer + 12, dos_journal_check(nonce, offset, length), 4);
 }
 
 bool dos_journal_get_record_header(int64_t* offset, uint32_t* length, uint32_t* check) {
@@ -62,15 +110,15 @@ bool dos_journal_get_record_header(int64_t* offset, uint32_t* length, uint32_t* 
     return *offset >= 0 && *length > 0 && *length <= DOS_JOURNAL_RECORD_MAX;
 }
 
-// FNV-1a over the offset, the length and the bytes.
-uint32_t dos_journal_check(int64_t offset, uint32_t length) {
-    uint32_t hash = 2166136261u;
-    const auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };
-    for (int i = 0; i < 8; ++i) mix(static_cast<unsigned char>(static_cast<uint64_t>(offset) >> (8 * i)));
-    for (int i = 0; i < 4; ++i) mix(static_cast<unsigned char>(length >> (8 * i)));
-    const unsigned char* bytes = dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE;
-    for (uint32_t i = 0; i < length; ++i) mix(bytes[i]);
-    return hash;
+// Over the journal's nonce, the offset, the length and the bytes: a record
+// of another journal fails it.
+uint32_t dos_journal_check(uint64_t nonce, int64_t offset, uint32_t length) {
+    Check check;
+    check.mix_number(nonce, 8);
+    check.mix_number(static_cast<uint64_t>(offset), 8);
+    check.mix_number(length, 4);
+    check.mix_bytes(dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, length);
+    return check.hash;
 }
 
 bool dos_journal_reserved_name(const char* name) {

@@ -12,14 +12,20 @@
 // names), so these files are never taken for data files. The next start
 // puts every data file back from what it finds beside it.
 //
-// A journal is a 12-byte header ('B', 'R', 'J', 'C', the committed length
-// as 8 bytes, least significant first) followed by records: the offset (8
-// bytes), the length (4 bytes, at most DOS_JOURNAL_RECORD_MAX) and a check
-// (4 bytes) of the committed bytes that follow. A journal shorter than its
-// header, or with another start, is incomplete: the change it was made for
-// never began, and it is thrown away. Reading stops at the first record
-// that is short or fails its check; a change begins only after the records
-// that protect it are on the device.
+// A companion belongs to its file and its run. A journal is a 40-byte
+// header: 'B', 'R', 'J', '2', the committed length, the device and inode
+// of the data file it was made for, a nonce of its own (8 bytes each,
+// least significant first) and a check of those 36 bytes (4 bytes); then
+// records: the offset (8 bytes), the length (4 bytes, at most
+// DOS_JOURNAL_RECORD_MAX) and a check (4 bytes, of the nonce too) of the
+// committed bytes that follow. A NAME+new mark holds, once NAME is made,
+// 'B', 'R', 'N', '2', the device and inode of NAME, a nonce and a check (32
+// bytes). A journal shorter than its header, or an empty mark, is
+// incomplete: the change it was made for never began. Reading stops at the
+// first record that is short or fails its check; a change begins only
+// after the records that protect it are on the device. A companion whose
+// check fails, or that names another file than the one there now, is none
+// of the kit's: it is left alone.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +35,8 @@ constexpr char DOS_NEW_FILE_SUFFIX[] = "+new";
 constexpr char DOS_JOURNAL_SUFFIX[] = "+journal";
 constexpr char DOS_ORIGINAL_SUFFIX[] = "+original";
 
-constexpr size_t DOS_JOURNAL_HEADER_SIZE = 12;
+constexpr size_t DOS_JOURNAL_HEADER_SIZE = 40;
+constexpr size_t DOS_NEW_MARK_SIZE = 32;
 constexpr size_t DOS_JOURNAL_RECORD_HEADER_SIZE = 16;
 constexpr uint32_t DOS_JOURNAL_RECORD_MAX = 65536;
 
@@ -37,18 +44,29 @@ constexpr uint32_t DOS_JOURNAL_RECORD_MAX = 65536;
 // its reader, which never run at once.
 extern unsigned char dos_journal_buffer[DOS_JOURNAL_RECORD_HEADER_SIZE + DOS_JOURNAL_RECORD_MAX];
 
-void dos_journal_put_header(unsigned char* header, int64_t length);
-// False when the header is not a complete journal header.
-bool dos_journal_get_header(const unsigned char* header, int64_t* length);
+// What a companion says it was made for.
+struct DosCompanionOwner {
+    uint64_t device;
+    uint64_t inode;
+    uint64_t nonce;
+};
+
+void dos_journal_put_header(unsigned char* header, int64_t length, const DosCompanionOwner& owner);
+// False when the header is not a whole journal header of the kit's.
+bool dos_journal_get_header(const unsigned char* header, int64_t* length, DosCompanionOwner* owner);
+
+void dos_journal_put_new_mark(unsigned char* mark, const DosCompanionOwner& owner);
+// False when the mark is not a whole mark of the kit's.
+bool dos_journal_get_new_mark(const unsigned char* mark, DosCompanionOwner* owner);
 
 // Fills the record header in front of the length bytes at
 // dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE.
-void dos_journal_put_record_header(int64_t offset, uint32_t length);
+void dos_journal_put_record_header(uint64_t nonce, int64_t offset, uint32_t length);
 // The offset and length of the record header in dos_journal_buffer; false
 // when it cannot be one.
 bool dos_journal_get_record_header(int64_t* offset, uint32_t* length, uint32_t* check);
 // The check of the length bytes after the record header in dos_journal_buffer.
-uint32_t dos_journal_check(int64_t offset, uint32_t length);
+uint32_t dos_journal_check(uint64_t nonce, int64_t offset, uint32_t length);
 
 // True when the name (a last part) ends with one of the suffixes, whatever
 // the case of its letters.

@@ -107,9 +107,12 @@ int regular_only(int fd) {
 int put_back_from_journal(const char* journal, const char* path) {
     const int fd = regular_only(file_open_above_console(journal, HOST_OPEN_READ | REPAIR_OPEN, 0));
     if (fd < 0) return errno == ENOENT ? 0 : errno;
-    const int error = dos_journal_replay(fd, path);
+    DosReplay found = DosReplay::NOT_ITS;
+    const int error = dos_journal_replay(fd, path, &found);
     host_file_calls.close(fd);
-    return error != 0 ? error : unlink_existing(journal);
+    // One that is none of the kit's, or another file's, is left alone.
+    if (error != 0 || found == DosReplay::NOT_ITS) return error;
+    return unlink_existing(journal);
 }
 
 // A data file that is a link is repaired through it only when the link
@@ -149,6 +152,28 @@ bool read_only(const char* path) {
            (info.permissions & 0222) == 0;
 }
 
+// Whether the NAME+new mark is the kit's and names the file at path, so
+// that removing it undoes a create. An empty mark is one whose run was
+// killed before the file had a byte: it may go with a file that is empty
+// or not there. A mark that is none of the kit's, or names another file
+// than the one there now, is left alone.
+bool made_by_its_mark(const char* mark_path, const char* path) {
+    const int fd = regular_only(file_open_above_console(mark_path, HOST_OPEN_READ | REPAIR_OPEN, 0));
+    if (fd < 0) return false;
+    unsigned char mark[DOS_NEW_MARK_SIZE + 1];
+    size_t got = 0;
+    const int error = file_read_at(fd, mark, sizeof mark, 0, &got);
+    host_file_calls.close(fd);
+    if (error != 0) return false;
+    HostFileInfo info;
+    const bool there = host_file_calls.lstat(path, &info) == 0;
+    if (there && info.type == HostFileType::LINK && host_file_calls.stat(path, &info) != 0) return false;
+    if (got == 0) return !there || (info.type == HostFileType::REGULAR && info.size == 0);
+    DosCompanionOwner owner{};
+    if (got != DOS_NEW_MARK_SIZE || !dos_journal_get_new_mark(mark, &owner)) return false;
+    return !there || (info.device == owner.device && info.inode == owner.inode);
+}
+
 // companion is a host path that ends in one of the host's suffixes: the
 // data file beside it is put back as it was committed.
 int put_back(const char* companion, bool* changed) {
@@ -162,7 +187,7 @@ int put_back(const char* companion, bool* changed) {
     path[path_length] = '\0';
     if (in_use_here(path) || !may_repair(companion, path)) return 0;
     int error = 0;
-    if (suffix == DOS_NEW_FILE_SUFFIX && read_only(path)) return 0;
+    if (suffix == DOS_NEW_FILE_SUFFIX && (read_only(path) || !made_by_its_mark(companion, path))) return 0;
     if (suffix == DOS_NEW_FILE_SUFFIX) {
         // The half-made file is gone from the device before its mark goes:
         // the other way round a cut between the two could keep it for good.
@@ -224,19 +249,35 @@ int put_back_named(const char* path, bool* changed) {
 
 }  // namespace
 
-int dos_journal_replay(int journal_fd, const char* path) {
+int dos_journal_replay(int journal_fd, const char* path, DosReplay* found) {
     unsigned char header[DOS_JOURNAL_HEADER_SIZE];
     size_t got = 0;
+    *found = DosReplay::NOT_ITS;
     if (const int error = file_read_at(journal_fd, header, sizeof header, 0, &got)) return error;
+    if (got < sizeof header) {
+        *found = DosReplay::INCOMPLETE;
+        return 0;
+    }
     int64_t length = 0;
+    DosCompanionOwner owner{};
     // A length that no DOS file has is no journal of the kit's.
-    if (got < sizeof header || !dos_journal_get_header(header, &length) || length < 0 ||
-        length >= HOST_DOS_FILE_SIZE_LIMIT) {
+    if (!dos_journal_get_header(header, &length, &owner) || length < 0 || length >= HOST_DOS_FILE_SIZE_LIMIT) {
         return 0;
     }
     // The data file was checked to be a file or a link to one beside it.
     const int fd = regular_only(file_open_above_console(path, HOST_OPEN_WRITE | HOST_OPEN_NO_WAIT, 0));
     if (fd < 0) return errno == ENOENT ? 0 : errno;
+    // The journal was made for this very file, not one put in its place since.
+    HostFileInfo info;
+    if (host_file_calls.fstat(fd, &info) != 0) {
+        const int error = errno;
+        host_file_calls.close(fd);
+        return error;
+    }
+    if (info.device != owner.device || info.inode != owner.inode) {
+        host_file_calls.close(fd);
+        return 0;
+    }
     int error = 0;
     for (int64_t at = DOS_JOURNAL_HEADER_SIZE; error == 0;) {
         error = file_read_at(journal_fd, dos_journal_buffer, DOS_JOURNAL_RECORD_HEADER_SIZE, at, &got);
@@ -251,7 +292,7 @@ int dos_journal_replay(int journal_fd, const char* path) {
         }
         error = file_read_at(journal_fd, dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, bytes,
                               at + static_cast<int64_t>(DOS_JOURNAL_RECORD_HEADER_SIZE), &got);
-        if (error != 0 || got < bytes || dos_journal_check(offset, bytes) != check) break;
+        if (error != 0 || got < bytes || dos_journal_check(owner.nonce, offset, bytes) != check) break;
         size_t done = 0;
         error = file_write_at(fd, dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, bytes, offset, &done);
         if (error == 0 && done < bytes) error = ENOSPC;
@@ -260,6 +301,7 @@ int dos_journal_replay(int journal_fd, const char* path) {
     if (error == 0 && host_file_calls.ftruncate(fd, length) != 0) error = errno;
     if (error == 0 && host_file_calls.fsync(fd) != 0) error = errno;
     host_file_calls.close(fd);
+    if (error == 0) *found = DosReplay::PUT_BACK;
     return error;
 }
 

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <ctime>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,12 +158,21 @@ int system_lock(int fd, int wait_ms) {
     }
 }
 
+uint64_t system_nonce() {
+    uint64_t value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) return value;
+    struct timespec now = {0, 0};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return (static_cast<uint64_t>(now.tv_sec) << 32) ^ static_cast<uint64_t>(now.tv_nsec) ^
+           (static_cast<uint64_t>(::getpid()) << 20);
+}
+
 constexpr HostFileCalls system_table = {
     system_open,     system_close,          system_pread,     system_pwrite,  system_write,
     system_fstat,    system_stat,           system_lstat,     system_fsync,   system_ftruncate,
     system_fchmod,   system_unlink,         system_rename,    system_read_directory,
     system_dup_above, system_reserve,       system_file_size_limit, system_user, system_prepare,
-    system_read_link, system_drive_root, system_lock,
+    system_read_link, system_drive_root, system_lock, system_nonce,
 };
 
 }  // namespace

@@ -93,6 +93,9 @@ struct HostFileCalls {
     // another's to go. 0, or -1 with errno: EWOULDBLOCK when another
     // descriptor still holds it. Reading and writing are not held up.
     int (*lock)(int fd, int wait_ms);
+    // A number that no other companion made here is likely to carry: from
+    // the system's random source where it has one.
+    uint64_t (*nonce)();
 };
 
 // The table in force.

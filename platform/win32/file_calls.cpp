@@ -410,12 +410,25 @@ int system_lock(int fd, int wait_ms) {
     }
 }
 
+// The counter, the process and the time mixed: unique enough for a mark.
+uint64_t system_nonce() {
+    static uint64_t made = 0;
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    uint64_t value = static_cast<uint64_t>(counter.QuadPart) ^ (uint64_t{GetCurrentProcessId()} << 40) ^
+                     (GetTickCount64() << 20) ^ ++made;
+    value ^= value >> 33;
+    value *= 0xff51afd7ed558ccdull;
+    value ^= value >> 33;
+    return value;
+}
+
 constexpr HostFileCalls system_table = {
     system_open,     system_close,          system_pread,     system_pwrite,  system_write,
     system_fstat,    system_stat,           system_lstat,     system_fsync,   system_ftruncate,
     system_fchmod,   system_unlink,         system_rename,    system_read_directory,
     system_dup_above, system_reserve,       system_file_size_limit, system_user, system_prepare,
-    system_read_link, system_drive_root, system_lock,
+    system_read_link, system_drive_root, system_lock, system_nonce,
 };
 
 }  // namespace

@@ -150,7 +150,7 @@ int64_t fault_pread(int fd, void* bytes, size_t count, int64_t offset) {
     return strike("pread", "") ? -1 : real.pread(fd, bytes, count, offset);
 }
 int64_t fault_pwrite(int fd, const void* bytes, size_t count, int64_t offset) {
-    if (strike("pwrite", "")) return -1;
+    if (strike("pwrite", name_of(fd))) return -1;
     mark_written(fd);
     return real.pwrite(fd, bytes, count, offset);
 }
@@ -236,7 +236,7 @@ __attribute__((constructor)) void install_fault_layer() {
                        fault_write,     fault_fstat,     fault_stat,      fault_lstat,
                        fault_fsync,     fault_ftruncate, fault_fchmod,    fault_unlink,
                        fault_rename,    fault_read_directory, fault_dup_above, fault_reserve,
-                       fault_file_size_limit, real.user, real.prepare, fault_read_link, real.drive_root, fault_lock};
+                       fault_file_size_limit, real.user, real.prepare, fault_read_link, real.drive_root, fault_lock, real.nonce};
     real_read = host().console_read;
     host().console_read = traced_read;
 }

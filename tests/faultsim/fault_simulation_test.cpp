@@ -418,6 +418,8 @@ bool may_pass(const Call& call, int error) {
     // run to go on without it, one removed under it is opened again, and
     // one that is not removed is taken over by the next run.
     if (call.detail.find("BREVANDOR+lock") != std::string::npos) return true;
+    // A new file's mark that finds no room stays empty, and the create goes on.
+    if (call.name == "pwrite" && error == ENOSPC && call.detail.find("+new") != std::string::npos) return true;
     if (call.name == "open") {
         if (error != EACCES) return false;
         return call.detail.rfind("rw ", 0) == 0 || call.detail.find(" directory ") != std::string::npos;

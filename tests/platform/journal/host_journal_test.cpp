@@ -24,6 +24,33 @@
 
 namespace {
 
+// A NAME+new mark as the kit makes it for the file name is now.
+std::string new_mark_for(const char* name) {
+    struct stat info{};
+    stat(name, &info);
+    unsigned char mark[DOS_NEW_MARK_SIZE];
+    dos_journal_put_new_mark(mark, {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), 7});
+    return std::string(reinterpret_cast<const char*>(mark), sizeof mark);
+}
+
+// A journal as the kit makes it for the file name is now, of the committed
+// length, with these records.
+std::string journal_for(const char* name, int64_t length, const std::vector<std::pair<int64_t, std::string>>& records) {
+    struct stat info{};
+    stat(name, &info);
+    const uint64_t nonce = 0x5eed;
+    unsigned char header[DOS_JOURNAL_HEADER_SIZE];
+    dos_journal_put_header(header, length,
+                           {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), nonce});
+    std::string bytes(reinterpret_cast<const char*>(header), sizeof header);
+    for (const auto& [offset, data] : records) {
+        std::memcpy(dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, data.data(), data.size());
+        dos_journal_put_record_header(nonce, offset, static_cast<uint32_t>(data.size()));
+        bytes.append(reinterpret_cast<const char*>(dos_journal_buffer), DOS_JOURNAL_RECORD_HEADER_SIZE + data.size());
+    }
+    return bytes;
+}
+
 using HostJournalTest = FioTest;
 
 std::string pattern(size_t length, char seed) {
@@ -173,38 +200,50 @@ TEST_F(HostJournalTest, CommittedChangesStay) {
 // for a journal: a journal shorter than its header is thrown away, and one
 // whose last record was cut short is read up to that record.
 TEST_F(HostJournalTest, IncompleteJournalsPutBackOnlyWhatTheyHoldWhole) {
+    // Made for D.DAT as it is when the journal is made.
     const auto journal = [](int64_t length, const std::vector<std::pair<int64_t, std::string>>& records,
                             size_t cut) {
-        unsigned char header[DOS_JOURNAL_HEADER_SIZE];
-        dos_journal_put_header(header, length);
-        std::string bytes(reinterpret_cast<const char*>(header), sizeof header);
-        for (const auto& [offset, data] : records) {
-            std::memcpy(dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, data.data(), data.size());
-            dos_journal_put_record_header(offset, static_cast<uint32_t>(data.size()));
-            bytes.append(reinterpret_cast<const char*>(dos_journal_buffer),
-                         DOS_JOURNAL_RECORD_HEADER_SIZE + data.size());
-        }
+        const std::string bytes = journal_for("D.DAT", length, records);
         return bytes.substr(0, bytes.size() - cut);
     };
     struct Case {
         const char* what;
-        std::string journal;
+        std::function<std::string()> journal;
         std::string after;
+        bool journal_stays;
     };
     const std::string now = "XXXXXXXXXXXXXXX";
     const Case cases[] = {
-        {"HeaderCut", journal(10, {}, 3), now},
-        {"Empty", "", now},
-        {"LastRecordCut", journal(10, {{0, "0123"}, {6, "6789"}}, 1), "0123XXXXXX"},
-        {"Whole", journal(10, {{0, "0123"}, {6, "6789"}}, 0), "0123XX6789"},
+        {"HeaderCut", [&] { return journal(10, {}, 3); }, now, false},
+        {"Empty", [] { return std::string(); }, now, false},
+        {"LastRecordCut", [&] { return journal(10, {{0, "0123"}, {6, "6789"}}, 1); }, "0123XXXXXX", false},
+        {"Whole", [&] { return journal(10, {{0, "0123"}, {6, "6789"}}, 0); }, "0123XX6789", false},
+        // A journal with another start, or whose check fails, is none of
+        // the kit's; one made for another file than the one there now is
+        // not its: neither is acted on.
+        {"NotTheKits", [] { return std::string("BRJC") + std::string(60, '\0'); }, now, true},
+        {"CheckFails",
+         [&] {
+             std::string bytes = journal(10, {{0, "0123"}}, 0);
+             bytes[5] ^= 1;
+             return bytes;
+         },
+         now, true},
+        {"AnotherFiles",
+         [&] {
+             write_host_file("E.DAT", "e");
+             return journal_for("E.DAT", 0, {});
+         },
+         now, true},
     };
     for (const Case& c : cases) {
         host_dos_close_all();
         write_host_file("D.DAT", now);
-        write_host_file("D.DAT+journal", c.journal);
+        write_host_file("D.DAT+journal", c.journal());
         dos::next_start_opens("D.DAT");
         EXPECT_EQ(read_host_file("D.DAT"), c.after) << c.what;
-        EXPECT_FALSE(host_file_exists("D.DAT+journal")) << c.what;
+        EXPECT_EQ(host_file_exists("D.DAT+journal"), c.journal_stays) << c.what;
+        std::filesystem::remove("D.DAT+journal");
     }
 }
 
@@ -267,15 +306,10 @@ TEST_F(HostJournalTest, FailedCommits) {
 
 namespace {
 
-// A journal of the given committed length with one record.
-std::string journal_of(int64_t length, int64_t offset, const std::string& data) {
-    unsigned char header[DOS_JOURNAL_HEADER_SIZE];
-    dos_journal_put_header(header, length);
-    std::string bytes(reinterpret_cast<const char*>(header), sizeof header);
-    std::memcpy(dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, data.data(), data.size());
-    dos_journal_put_record_header(offset, static_cast<uint32_t>(data.size()));
-    return bytes + std::string(reinterpret_cast<const char*>(dos_journal_buffer),
-                               DOS_JOURNAL_RECORD_HEADER_SIZE + data.size());
+// A journal of the given committed length with one record, made for the
+// file that name is now (nothing there: for no file).
+std::string journal_of(int64_t length, int64_t offset, const std::string& data, const char* name = "D.DAT") {
+    return journal_for(name, length, {{offset, data}});
 }
 
 // What the repair at a start leaves alone: nothing of the kit's own, or
@@ -294,7 +328,7 @@ const LeftAlone kLeftAlone[] = {
     {"JournalOfALinkOutOfTheDrive",
      [](const std::string& outside) {
          ASSERT_EQ(symlink(outside.c_str(), "ZZZ"), 0);
-         write_file("ZZZ+journal", journal_of(0, 0, ""));
+         write_file("ZZZ+journal", journal_of(0, 0, "", "ZZZ"));
      },
      {"OUTSIDE", "ZZZ+journal"}, "ZZZ"},
     {"OriginalThatIsALinkOut",
@@ -318,7 +352,7 @@ const LeftAlone kLeftAlone[] = {
     {"JournalBesideAFifo",
      [](const std::string&) {
          ASSERT_EQ(mkfifo("X.DAT", 0644), 0);
-         write_file("X.DAT+journal", journal_of(4, 0, "abcd"));
+         write_file("X.DAT+journal", journal_of(4, 0, "abcd", "X.DAT"));
      },
      {"X.DAT+journal"}, "X.DAT"},
     {"LengthNoDosFileHas",
@@ -340,6 +374,21 @@ const LeftAlone kLeftAlone[] = {
          write_file("NOTES.TXT+new", "");
      },
      {"NOTES.TXT", "NOTES.TXT+new"}, "OTHER.DAT"},
+    // An empty mark, or one made for another file, does not undo a create
+    // of the file that is there.
+    {"EmptyMarkBesideAFileWithBytes",
+     [](const std::string&) {
+         write_file("CONFIGUR.DAT", kKept);
+         write_file("CONFIGUR.DAT+new", "");
+     },
+     {"CONFIGUR.DAT", "CONFIGUR.DAT+new"}, "CONFIGUR.DAT"},
+    {"MarkOfAnotherFile",
+     [](const std::string&) {
+         write_file("E.DAT", "e");
+         write_file("D.DAT", kKept);
+         write_file("D.DAT+new", new_mark_for("E.DAT"));
+     },
+     {"D.DAT", "D.DAT+new"}, "D.DAT"},
     // The read-only attribute holds against a repair's delete too.
     {"NewMarkBesideAReadOnlyFile",
      [](const std::string&) {
@@ -465,7 +514,7 @@ TEST_F(HostJournalTest, NameOperationsAreFlushedBeforeTheStepsThatRelyOnThem) {
 
     host_dos_close_all();
     write_host_file("HALF.DAT", "half-made");
-    write_host_file("HALF.DAT+new", "");
+    write_host_file("HALF.DAT+new", new_mark_for("HALF.DAT"));
     log_name_steps();
     dos::next_start_opens("HALF.DAT");  // a killed run's new file put back
     EXPECT_TRUE(in_order({"unlink HALF.DAT", "flush directory", "unlink HALF.DAT+new"}));
