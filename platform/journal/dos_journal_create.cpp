@@ -42,7 +42,9 @@ int write_mark(int marker_fd, const HostFileInfo& info) {
     int error = file_write_at(marker_fd, mark, sizeof mark, 0, &done);
     if (error == 0 && done < sizeof mark) error = ENOSPC;
     if (error == ENOSPC || error == EFBIG || error == EDQUOT) {
-        return host_file_calls.ftruncate(marker_fd, 0) == 0 ? 0 : errno;
+        // Cut back to nothing where it can be; a part of a mark is as empty.
+        (void)host_file_calls.ftruncate(marker_fd, 0);
+        return 0;
     }
     if (error == 0 && host_file_calls.fsync(marker_fd) != 0) error = errno;
     return error;

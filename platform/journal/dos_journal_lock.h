@@ -12,6 +12,9 @@
 
 // How long a change waits for another run's lock.
 constexpr int DOS_LOCK_WAIT_MS = 1000;
+// How long a start waits for it before it leaves the directory as it is:
+// long enough for the lock of a run that has just died to go.
+constexpr int DOS_LOCK_START_WAIT_MS = 200;
 
 // Takes the lock of the directory of path (its first directory_length
 // bytes), waiting up to wait_ms for another run's. 0 with *newly set when

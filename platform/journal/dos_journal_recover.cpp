@@ -153,9 +153,9 @@ bool read_only(const char* path) {
 }
 
 // Whether the NAME+new mark is the kit's and names the file at path, so
-// that removing it undoes a create. An empty mark is one whose run was
-// killed before the file had a byte: it may go with a file that is empty
-// or not there. A mark that is none of the kit's, or names another file
+// that removing it undoes a create. An empty or partial mark is one whose
+// run died (or found the disk full) before the file had a byte: it may go
+// with a file that is empty or not there. A mark that is none of the kit's, or names another file
 // than the one there now, is left alone.
 bool made_by_its_mark(const char* mark_path, const char* path) {
     const int fd = regular_only(file_open_above_console(mark_path, HOST_OPEN_READ | REPAIR_OPEN, 0));
@@ -168,7 +168,9 @@ bool made_by_its_mark(const char* mark_path, const char* path) {
     HostFileInfo info;
     const bool there = host_file_calls.lstat(path, &info) == 0;
     if (there && info.type == HostFileType::LINK && host_file_calls.stat(path, &info) != 0) return false;
-    if (got == 0) return !there || (info.type == HostFileType::REGULAR && info.size == 0);
+    // Shorter than a mark: its run died, or met a full disk, before the
+    // file had a byte.
+    if (got < DOS_NEW_MARK_SIZE) return !there || (info.type == HostFileType::REGULAR && info.size == 0);
     DosCompanionOwner owner{};
     if (got != DOS_NEW_MARK_SIZE || !dos_journal_get_new_mark(mark, &owner)) return false;
     return !there || (info.device == owner.device && info.inode == owner.inode);
@@ -336,7 +338,7 @@ int dos_journal_recover(const char* path, size_t directory_length) {
     // files is its own. While another run holds it, the directory is left
     // as it is, and looked at again when this run takes the lock.
     bool newly = false;
-    const int locked = dos_journal_lock(path, directory_length, 0, &newly);
+    const int locked = dos_journal_lock(path, directory_length, DOS_LOCK_START_WAIT_MS, &newly);
     if (locked == EWOULDBLOCK) return 0;
     if (locked != 0 && !dos_journal_lock_impossible(locked)) return locked;
     const int error = dos_journal_sweep(path, directory_length);
