@@ -307,12 +307,22 @@ int dos_journal_replay(int journal_fd, const char* path, DosReplay* found) {
     return error;
 }
 
-int dos_journal_sweep(const char* path, size_t directory_length) {
-    char directory[HOST_PATH_SIZE];
+namespace {
+
+// The directory of path (its first directory_length bytes) into directory;
+// the last part of path, the name to be opened.
+const char* split_path(const char* path, size_t directory_length, char (&directory)[HOST_PATH_SIZE]) {
     const size_t length = directory_length < sizeof directory ? directory_length : sizeof directory - 1;
     std::memcpy(directory, path, length);
     directory[length] = '\0';
-    const char* wanted = path[length] == '/' ? path + length + 1 : path + length;
+    return path[length] == '/' ? path + length + 1 : path + length;
+}
+
+}  // namespace
+
+int dos_journal_sweep(const char* path, size_t directory_length) {
+    char directory[HOST_PATH_SIZE];
+    const char* wanted = split_path(path, directory_length, directory);
     Sweep sweep = {directory, wanted, 0, false, false};
     int error = file_list_directory(directory, visit, &sweep);
     if (error == 0) error = sweep.error;
@@ -330,10 +340,7 @@ int dos_journal_sweep(const char* path, size_t directory_length) {
 
 int dos_journal_recover(const char* path, size_t directory_length) {
     char directory[HOST_PATH_SIZE];
-    const size_t length = directory_length < sizeof directory ? directory_length : sizeof directory - 1;
-    std::memcpy(directory, path, length);
-    directory[length] = '\0';
-    if (was_swept(directory, path[length] == '/' ? path + length + 1 : path + length)) return 0;
+    if (was_swept(directory, split_path(path, directory_length, directory))) return 0;
     // Only under the directory's lock: what a live run keeps beside its
     // files is its own. While another run holds it, the directory is left
     // as it is, and looked at again when this run takes the lock.

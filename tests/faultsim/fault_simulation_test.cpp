@@ -755,24 +755,23 @@ TEST(FaultSimulation, IncompleteConfigSys) {
     expect_whole(simulate("incomplete-config-sys", kit, "bq\r"));
 }
 
-// Complete files: one selection, then a second.
-TEST(FaultSimulation, TwoSelections) {
+// A kit whose files are all there and complete.
+Kit complete_kit() {
     Kit kit;
     kit.drive["ANSI.SYS"] = "driver";
     kit.drive["CONFIG.SYS"] = "DEVICE=ANSI.SYS\r\nFILES=20\r\n";
     kit.data["SCRNDEF.DAT"] = catalog_file();
     kit.data["CONFIGUR.DAT"] = kit::configuration(kit::record(catalog_file(), 2));
-    expect_whole(simulate("two-selections", kit, "3\r5\rq\r"));
+    return kit;
 }
+
+// Complete files: one selection, then a second.
+TEST(FaultSimulation, TwoSelections) { expect_whole(simulate("two-selections", complete_kit(), "3\r5\rq\r")); }
 
 // Two stations of one kit at once, in both builds: A chooses entries 3 and
 // 5 while B starts, or chooses entry 1.
 TEST(TwoRunsAtOnce, NeitherTearsNorUndoesTheOther) {
-    Kit kit;
-    kit.drive["ANSI.SYS"] = "driver";
-    kit.drive["CONFIG.SYS"] = "DEVICE=ANSI.SYS\r\nFILES=20\r\n";
-    kit.data["SCRNDEF.DAT"] = catalog_file();
-    kit.data["CONFIGUR.DAT"] = kit::configuration(kit::record(catalog_file(), 2));
+    const Kit kit = complete_kit();
     const int entries = static_cast<int>(kTerminals.size());
     for (const auto& [name, program] : {std::pair{"pc", TERMSET_FAULTSIM_PATH},
                                         std::pair{"multiuser", TERMSET_FAULTSIM_MULTIUSER_PATH}}) {
