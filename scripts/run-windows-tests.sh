@@ -84,7 +84,7 @@ fi
 # The journal's fault simulation, every call of each fixture failed and
 # killed in turn, over the Win32 file calls of termset-faultsim.exe, and two
 # runs at once. Every second call here (FAULTSIM_CALL_STEP=1: every call,
-# about 5 minutes).
+# about 4 minutes).
 if step "fault simulation" "$logs/faultsim.log" \
     env FAULTSIM_CALL_STEP="${FAULTSIM_CALL_STEP:-2}" "$linux/tests/fault_simulation_tests" --gtest_brief=1; then
     sed -n 's/^\(.*host file calls.*\)$/windows: fault simulation over the Win32 calls, \1/p' "$logs/faultsim.log"

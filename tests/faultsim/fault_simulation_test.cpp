@@ -259,8 +259,28 @@ public:
 
     const fs::path& data() const { return data_; }
 
+    // Under wine the locks of a killed process are let go by wine's server
+    // a moment after the process is gone (as POSIX record locks of the
+    // server's, which a Linux lock query sees): the next start waits for
+    // that, as a next start on Windows, which comes later, never sees them.
+    void wait_for_the_dead_runs_locks() const {
+        for (const fs::path& dir : {data_, drive_}) {
+            const int fd = open((dir / "BREVANDOR+lock").c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            for (int waited = 0; waited < 10000; waited += 5) {
+                struct flock query = {};
+                query.l_type = F_WRLCK;
+                query.l_whence = SEEK_SET;
+                if (fcntl(fd, F_GETLK, &query) != 0 || query.l_type == F_UNLCK) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            close(fd);
+        }
+    }
+
     // What the next start of a program finds after a kill.
     void next_start() const {
+        wait_for_the_dead_runs_locks();
         run(NEXT_START_PATH, {"\\CONFIG.SYS", "\\CONFIG.OLD", "CONFIGUR.DAT"}, data_.string(),
             {"BREVANDOR_DRIVE=" + drive_.string()}, "");
     }
