@@ -86,7 +86,8 @@ void dos_journal_rollback_all();
 // fails, and forgets everything (handles are closed by the caller).
 void dos_journal_end();
 
-// Puts back, once per run and directory, every data file of path's directory
-// (its first directory_length bytes) that a killed run left changed, before
-// the name is looked up. 0 or errno.
+// Before the name of path is looked up: puts back, once per run, the file
+// it names if a killed run left it changed (its directory is the first
+// directory_length bytes), under the directory's lock; while another run
+// holds that lock, the file is left as it is. 0 or errno.
 int dos_journal_recover(const char* path, size_t directory_length);

@@ -16,23 +16,11 @@ uint64_t get_number(const unsigned char* at, int bytes) {
     return value;
 }
 
-int fold(unsigned char ch) { return (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : ch; }
-
 bool ends_with(const char* name, size_t length, const char* suffix) {
     const size_t suffix_length = std::strlen(suffix);
     if (length < suffix_length) return false;
-    const char* tail = name + length - suffix_length;
-    for (size_t i = 0; i < suffix_length; ++i) {
-        if (fold(static_cast<unsigned char>(tail[i])) != fold(static_cast<unsigned char>(suffix[i]))) {
-            return false;
-        }
-    }
-    return true;
+    return dos_journal_same_name(name + length - suffix_length, suffix_length, suffix);
 }
-
-}  // namespace
-
-namespace {
 
 constexpr unsigned char JOURNAL_START[] = {'B', 'R', 'J', '2'};
 constexpr unsigned char NEW_MARK_START[] = {'B', 'R', 'N', '2'};
@@ -119,6 +107,16 @@ uint32_t dos_journal_check(uint64_t nonce, int64_t offset, uint32_t length) {
     check.mix_number(length, 4);
     check.mix_bytes(dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, length);
     return check.hash;
+}
+
+char dos_journal_fold(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+bool dos_journal_same_name(const char* a, size_t a_length, const char* b) {
+    if (std::strlen(b) != a_length) return false;
+    for (size_t i = 0; i < a_length; ++i) {
+        if (dos_journal_fold(a[i]) != dos_journal_fold(b[i])) return false;
+    }
+    return true;
 }
 
 bool dos_journal_reserved_name(const char* name) {

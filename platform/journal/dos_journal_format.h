@@ -68,6 +68,12 @@ bool dos_journal_get_record_header(int64_t* offset, uint32_t* length, uint32_t* 
 // The check of the length bytes after the record header in dos_journal_buffer.
 uint32_t dos_journal_check(uint64_t nonce, int64_t offset, uint32_t length);
 
+// A letter a-z as its capital; any other byte as it is.
+char dos_journal_fold(char ch);
+// Whether the first a_length bytes of a are the name b, whatever the case
+// of A-Z.
+bool dos_journal_same_name(const char* a, size_t a_length, const char* b);
+
 // True when the name (a last part) ends with one of the suffixes, whatever
 // the case of its letters.
 bool dos_journal_reserved_name(const char* name);

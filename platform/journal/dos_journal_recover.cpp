@@ -24,16 +24,6 @@ struct Swept {
 Swept swept[SWEPT_COUNT];
 int next_swept = 0;
 
-int fold(unsigned char ch) { return (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : ch; }
-
-bool same_ignoring_case(const char* a, size_t a_length, const char* b) {
-    if (std::strlen(b) != a_length) return false;
-    for (size_t i = 0; i < a_length; ++i) {
-        if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i]))) return false;
-    }
-    return true;
-}
-
 // directory, or directory/name with the name's letters in capitals.
 bool swept_key(const char* directory, const char* name, char (&key)[HOST_PATH_SIZE]) {
     const size_t length = std::strlen(directory);
@@ -42,7 +32,7 @@ bool swept_key(const char* directory, const char* name, char (&key)[HOST_PATH_SI
     std::memcpy(key, directory, length + 1);
     if (name == nullptr) return true;
     key[length] = '/';
-    for (size_t i = 0; i <= name_length; ++i) key[length + 1 + i] = static_cast<char>(fold(static_cast<unsigned char>(name[i])));
+    for (size_t i = 0; i <= name_length; ++i) key[length + 1 + i] = dos_journal_fold(name[i]);
     return true;
 }
 
@@ -221,7 +211,7 @@ bool visit(const char* name, void* context) {
     const char* suffix = companion_suffix(name, length);
     if (suffix == nullptr) return true;
     sweep.saw_companion = true;
-    if (!same_ignoring_case(name, length - std::strlen(suffix), sweep.wanted)) return true;
+    if (!dos_journal_same_name(name, length - std::strlen(suffix), sweep.wanted)) return true;
     char companion[DOS_COMPANION_PATH_SIZE];
     const size_t directory_length = std::strlen(sweep.directory);
     if (directory_length + 1 + length + 1 > sizeof companion) return true;
