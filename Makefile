@@ -78,6 +78,13 @@ test-plain: build
 test-sanitize: build-sanitize
 	@sh scripts/run-tests.sh $(SANITIZE_DIR) $(JOBS)
 
+# Every state a power cut could leave under the journal's fixtures (make test
+# takes a sample of them).
+.PHONY: power-cuts
+power-cuts: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target power_cut_tests
+	POWER_CUTS=full $(BUILD_DIR)/tests/power_cut_tests
+
 # --- Benchmark, fuzzing, memory checks ---------------------------------------------
 # Benchmark: `make bench` (a Release build of its own)
 BENCH_DIR := build-bench

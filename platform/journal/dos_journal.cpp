@@ -331,6 +331,10 @@ int make_permanent(int file) {
     int error = fd < 0 ? errno : 0;
     if (error == 0 && host_file_calls.fsync(fd) != 0) error = errno;
     if (own_fd && fd >= 0) host_file_calls.close(fd);
+    // A file made in place of one set aside has its name on the device
+    // before the committed file goes: a file system that may put name
+    // operations on the device out of order could otherwise lose both.
+    if (error == 0 && f.undo == DosUndo::RESTORE_ORIGINAL) error = dos_journal_sync_directory(f.path);
     if (error == 0) error = remove_undo(f);
     if (error == 0) error = dos_journal_sync_directory(f.path);
     return error;

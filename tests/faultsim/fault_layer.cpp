@@ -21,6 +21,22 @@
 //                              commit and "- key" once the key is read, so
 //                              that the calls between them are known as
 //                              the commit's
+//   BREVANDOR_FAULT_RECORD=F   write to F what each call that succeeded
+//                              did to the files, with the call's number,
+//                              for a model of the disk to replay: "open
+//                              FD FLAGS PATH", "pwrite FD OFFSET HEX",
+//                              "ftruncate FD LENGTH", "fchmod FD MODE",
+//                              "unlink PATH", "rename FROM\tTO",
+//                              "fsync FD", "dup FD NEW", "close FD";
+//                              an open also gives the file's identity:
+//                              "open FD FLAGS DEVICE INODE PATH"
+//   BREVANDOR_FAULT_TAG_INODES=1  every inode number the calls give has
+//                              bit 62 set, so that it differs from every
+//                              file's of the disk
+//   BREVANDOR_FAULT_INODES=F   lines "DEVICE INODE AS": the file of that
+//                              identity is given inode number AS, so that
+//                              a file written again for a test keeps the
+//                              identity its companions were made for
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -56,6 +72,57 @@ void trace(const char* format, ...) {
     va_start(arguments, format);
     std::vfprintf(trace_file, format, arguments);
     va_end(arguments);
+}
+
+std::FILE* record_file = nullptr;
+
+// One line of the record, for the call just made.
+void record(const char* format, ...) {
+    if (record_file == nullptr) return;
+    std::fprintf(record_file, "%ld ", calls);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(record_file, format, arguments);
+    va_end(arguments);
+    std::fputc('\n', record_file);
+    std::fflush(record_file);
+}
+
+void record_bytes(int fd, const void* bytes, int64_t count, int64_t offset) {
+    if (record_file == nullptr || count <= 0) return;
+    std::fprintf(record_file, "%ld pwrite %d %lld ", calls, fd, static_cast<long long>(offset));
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    for (int64_t i = 0; i < count; ++i) std::fprintf(record_file, "%02x", b[i]);
+    std::fputc('\n', record_file);
+    std::fflush(record_file);
+}
+
+constexpr uint64_t TAG_BIT = uint64_t{1} << 62;
+bool tag_inodes = false;
+constexpr int INODE_MAP_SIZE = 256;
+struct { uint64_t device, inode, as; } inode_map[INODE_MAP_SIZE];
+int inode_map_count = 0;
+
+void load_inode_map(const char* path) {
+    std::FILE* in = std::fopen(path, "rb");
+    if (in == nullptr) return;
+    unsigned long long device = 0, inode = 0, as = 0;
+    while (inode_map_count < INODE_MAP_SIZE && std::fscanf(in, "%llu %llu %llu", &device, &inode, &as) == 3) {
+        inode_map[inode_map_count++] = {device, inode, as};
+    }
+    std::fclose(in);
+}
+
+// The identity a test wants the file to have.
+void translate(int result, HostFileInfo* info) {
+    if (result != 0) return;
+    for (int i = 0; i < inode_map_count; ++i) {
+        if (inode_map[i].device == info->device && inode_map[i].inode == info->inode) {
+            info->inode = inode_map[i].as;
+            return;
+        }
+    }
+    if (tag_inodes) info->inode |= TAG_BIT;
 }
 
 void pause_a_moment() {
@@ -132,6 +199,12 @@ int fault_open(const char* path, int flags, uint32_t mode) {
     if (strike("open", detail)) return -1;
     const int fd = real.open(path, flags, mode);
     remember(fd, path);
+    if (fd >= 0 && record_file != nullptr) {
+        HostFileInfo info{};
+        translate(real.fstat(fd, &info), &info);
+        record("open %d %d %llu %llu %s", fd, flags, static_cast<unsigned long long>(info.device),
+               static_cast<unsigned long long>(info.inode), path);
+    }
     return fd;
 }
 int fault_close(int fd) {
@@ -141,10 +214,13 @@ int fault_close(int fd) {
     if (strike("close", detail)) {
         // A failed close still releases the descriptor, as on Linux.
         real.close(fd);
+        record("close %d", fd);
         errno = fault_errno;
         return -1;
     }
-    return real.close(fd);
+    const int closed = real.close(fd);
+    record("close %d", fd);
+    return closed;
 }
 int64_t fault_pread(int fd, void* bytes, size_t count, int64_t offset) {
     return strike("pread", "") ? -1 : real.pread(fd, bytes, count, offset);
@@ -152,30 +228,63 @@ int64_t fault_pread(int fd, void* bytes, size_t count, int64_t offset) {
 int64_t fault_pwrite(int fd, const void* bytes, size_t count, int64_t offset) {
     if (strike("pwrite", name_of(fd))) return -1;
     mark_written(fd);
-    return real.pwrite(fd, bytes, count, offset);
+    const int64_t written_count = real.pwrite(fd, bytes, count, offset);
+    record_bytes(fd, bytes, written_count, offset);
+    return written_count;
 }
 int64_t fault_write(int fd, const void* bytes, size_t count) {
     if (strike("write", "")) return -1;
     mark_written(fd);
     return real.write(fd, bytes, count);
 }
-int fault_fstat(int fd, HostFileInfo* info) { return strike("fstat", "") ? -1 : real.fstat(fd, info); }
+int fault_fstat(int fd, HostFileInfo* info) {
+    if (strike("fstat", "")) return -1;
+    const int result = real.fstat(fd, info);
+    translate(result, info);
+    return result;
+}
 int fault_stat(const char* path, HostFileInfo* info) {
-    return strike("stat", last_part(path)) ? -1 : real.stat(path, info);
+    if (strike("stat", last_part(path))) return -1;
+    const int result = real.stat(path, info);
+    translate(result, info);
+    return result;
 }
 int fault_lstat(const char* path, HostFileInfo* info) {
-    return strike("lstat", last_part(path)) ? -1 : real.lstat(path, info);
+    if (strike("lstat", last_part(path))) return -1;
+    const int result = real.lstat(path, info);
+    translate(result, info);
+    return result;
 }
-int fault_fsync(int fd) { return strike("fsync", name_of(fd)) ? -1 : real.fsync(fd); }
+int fault_fsync(int fd) {
+    if (strike("fsync", name_of(fd))) return -1;
+    const int synced = real.fsync(fd);
+    if (synced == 0) record("fsync %d", fd);
+    return synced;
+}
 int fault_ftruncate(int fd, int64_t length) {
     if (strike("ftruncate", "")) return -1;
     mark_written(fd);
-    return real.ftruncate(fd, length);
+    const int cut = real.ftruncate(fd, length);
+    if (cut == 0) record("ftruncate %d %lld", fd, static_cast<long long>(length));
+    return cut;
 }
-int fault_fchmod(int fd, uint32_t mode) { return strike("fchmod", "") ? -1 : real.fchmod(fd, mode); }
-int fault_unlink(const char* path) { return strike("unlink", last_part(path)) ? -1 : real.unlink(path); }
+int fault_fchmod(int fd, uint32_t mode) {
+    if (strike("fchmod", "")) return -1;
+    const int changed = real.fchmod(fd, mode);
+    if (changed == 0) record("fchmod %d %u", fd, static_cast<unsigned>(mode));
+    return changed;
+}
+int fault_unlink(const char* path) {
+    if (strike("unlink", last_part(path))) return -1;
+    const int removed = real.unlink(path);
+    if (removed == 0) record("unlink %s", path);
+    return removed;
+}
 int fault_rename(const char* from, const char* to) {
-    return strike("rename", last_part(from)) ? -1 : real.rename(from, to);
+    if (strike("rename", last_part(from))) return -1;
+    const int renamed = real.rename(from, to);
+    if (renamed == 0) record("rename %s\t%s", from, to);
+    return renamed;
 }
 int64_t fault_read_directory(int fd, char* names, size_t size) {
     return strike("read_directory", "") ? -1 : real.read_directory(fd, names, size);
@@ -192,6 +301,7 @@ int fault_dup_above(int fd, int lowest) {
     if (strike("dup_above", "")) return -1;
     const int moved = real.dup_above(fd, lowest);
     remember(moved, name_of(fd));
+    if (moved >= 0) record("dup %d %d", fd, moved);
     return moved;
 }
 
@@ -230,6 +340,12 @@ __attribute__((constructor)) void install_fault_layer() {
     if (const char* trace = std::getenv("BREVANDOR_FAULT_TRACE")) {
         trace_file = std::fopen(trace, "wb");
         if (trace_file != nullptr) std::setvbuf(trace_file, nullptr, _IONBF, 0);
+    }
+    tag_inodes = number("BREVANDOR_FAULT_TAG_INODES") != 0;
+    if (const char* map = std::getenv("BREVANDOR_FAULT_INODES")) load_inode_map(map);
+    if (const char* record = std::getenv("BREVANDOR_FAULT_RECORD")) {
+        record_file = std::fopen(record, "wb");
+        if (record_file != nullptr) std::setvbuf(record_file, nullptr, _IOFBF, 1 << 16);
     }
     real = host_file_calls;
     host_file_calls = {fault_open,      fault_close,     fault_pread,     fault_pwrite,

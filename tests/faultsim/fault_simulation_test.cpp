@@ -20,336 +20,22 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <mutex>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "harness/child_process.h"
 #include "kit_files.h"
-
-extern char** environ;
+#include "kit_runs.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// ---------------------------------------------------------------------------
-// Running a program
-
-struct Run {
-    std::string output;
-    int status = -1;  // exit status, or -1
-    int signal = 0;
-    bool timed_out = false;
-};
-
-// A program started with its keys written and its input closed.
-struct Started {
-    pid_t pid = -1;
-    int output = -1;
-    std::string output_so_far;
-};
-
-Started start(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-              const std::vector<std::string>& env, const std::string& input) {
-    Started started;
-    int in[2];
-    int out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return started;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    std::vector<std::string> argv_text = launch_words(program, args);
-    std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, "BREVANDOR_", 10) != 0) env_text.emplace_back(*e);
-    }
-    env_text.insert(env_text.end(), env.begin(), env.end());
-    std::vector<char*> envp;
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const int spawned = posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    if (spawned != 0) {
-        close(in[1]);
-        close(out[0]);
-        started.pid = -1;
-        return started;
-    }
-    // The keys fit in the pipe: written at once, then the end of input.
-    signal(SIGPIPE, SIG_IGN);
-    if (!input.empty()) (void)!write(in[1], input.data(), input.size());
-    close(in[1]);
-    started.output = out[0];
-    return started;
-}
-
-// Takes in what the program has written so far, waiting at most wait_ms.
-// False once its output has ended.
-bool read_output(Started& started, int wait_ms) {
-    pollfd watch = {started.output, POLLIN, 0};
-    if (poll(&watch, 1, wait_ms) <= 0) return true;
-    char buffer[4096];
-    const ssize_t n = read(started.output, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) return true;
-    if (n <= 0) return false;
-    started.output_so_far.append(buffer, static_cast<size_t>(n));
-    return true;
-}
-
-// Reads the output to its end and waits for the program, killing it after
-// 20 seconds.
-Run finish(Started& started) {
-    Run result;
-    if (started.pid < 0) return result;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            result.timed_out = true;
-            kill(started.pid, SIGKILL);
-            break;
-        }
-        if (!read_output(started, static_cast<int>(left.count()))) break;
-    }
-    close(started.output);
-    result.output = started.output_so_far;
-    int status = 0;
-    while (waitpid(started.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-    return result;
-}
-
-Run run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-        const std::vector<std::string>& env, const std::string& input) {
-    Started started = start(program, args, cwd, env, input);
-    return finish(started);
-}
-
-// ---------------------------------------------------------------------------
-// The files of a kit
-
-struct Kit {
-    std::map<std::string, std::string> drive;  // \CONFIG.SYS, \CONFIG.OLD, \ANSI.SYS
-    std::map<std::string, std::string> data;   // SCRNDEF.DAT, CONFIGUR.DAT
-};
-
-// The three files termset changes; nullopt: missing.
-struct State {
-    std::optional<std::string> config_sys;
-    std::optional<std::string> config_old;
-    std::optional<std::string> configuration;
-};
-
-const char* const kFileNames[] = {"\\CONFIG.SYS", "\\CONFIG.OLD", "CONFIGUR.DAT"};
-
-std::optional<std::string> State::*const kFiles[] = {&State::config_sys, &State::config_old,
-                                                      &State::configuration};
-
-std::optional<std::string> read_if_there(const fs::path& path) {
-    if (!fs::exists(path)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write_bytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string describe(const std::optional<std::string>& file) {
-    if (!file) return "missing";
-    std::string text = std::to_string(file->size()) + " bytes";
-    if (file->size() <= 48) {
-        text += " \"";
-        for (char c : *file) {
-            if (c >= 32 && c < 127) {
-                text += c;
-            } else {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
-                text += hex;
-            }
-        }
-        text += "\"";
-    }
-    return text;
-}
-
-// Where two files of the same length differ.
-std::string difference(const std::optional<std::string>& a, const std::optional<std::string>& b) {
-    if (!a || !b || a->size() != b->size()) return "";
-    const auto at = std::mismatch(a->begin(), a->end(), b->begin()).first - a->begin();
-    return ", first different byte at " + std::to_string(at);
-}
-
-// A scratch copy of the kit: a data directory (the current one) and a
-// drive root.
-class Scratch {
-public:
-    Scratch(const fs::path& base, const Kit& kit) : data_(base / "data"), drive_(base / "drive") {
-        fs::remove_all(base);
-        fs::create_directories(data_);
-        fs::create_directories(drive_);
-        for (const auto& [name, bytes] : kit.drive) write_bytes(drive_ / name, bytes);
-        for (const auto& [name, bytes] : kit.data) write_bytes(data_ / name, bytes);
-    }
-
-    State state() const {
-        return {read_if_there(drive_ / "CONFIG.SYS"), read_if_there(drive_ / "CONFIG.OLD"),
-                read_if_there(data_ / "CONFIGUR.DAT")};
-    }
-
-    // Names in either directory that are none of the kit's files.
-    std::vector<std::string> strangers() const {
-        std::vector<std::string> found;
-        // An empty lock file that no run holds is taken over by the next.
-        const char* const known[] = {"CONFIG.SYS", "CONFIG.OLD", "ANSI.SYS", "SCRNDEF.DAT", "CONFIGUR.DAT",
-                                     "BREVANDOR+lock"};
-        for (const fs::path& dir : {drive_, data_}) {
-            for (const auto& entry : fs::directory_iterator(dir)) {
-                const std::string name = entry.path().filename().string();
-                if (std::find(std::begin(known), std::end(known), name) == std::end(known)) {
-                    found.push_back(name);
-                }
-            }
-        }
-        return found;
-    }
-
-    Run termset(const std::string& keys, const std::vector<std::string>& extra_env = {}) const {
-        Started started = start_termset(TERMSET_FAULTSIM_PATH, keys, extra_env);
-        return finish(started);
-    }
-
-    // A run of this build of termset that goes on while the test does.
-    Started start_termset(const char* program, const std::string& keys,
-                          const std::vector<std::string>& extra_env = {}) const {
-        std::vector<std::string> env = {"BREVANDOR_DRIVE=" + drive_.string()};
-        env.insert(env.end(), extra_env.begin(), extra_env.end());
-        return start(program, {}, data_.string(), env, keys);
-    }
-
-    const fs::path& data() const { return data_; }
-
-    // Under wine the locks of a killed process are let go by wine's server
-    // a moment after the process is gone (as POSIX record locks of the
-    // server's, which a Linux lock query sees): the next start waits for
-    // that, as a next start on Windows, which comes later, never sees them.
-    void wait_for_the_dead_runs_locks() const {
-        for (const fs::path& dir : {data_, drive_}) {
-            const int fd = open((dir / "BREVANDOR+lock").c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) continue;
-            for (int waited = 0; waited < 10000; waited += 5) {
-                struct flock query = {};
-                query.l_type = F_WRLCK;
-                query.l_whence = SEEK_SET;
-                if (fcntl(fd, F_GETLK, &query) != 0 || query.l_type == F_UNLCK) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            close(fd);
-        }
-    }
-
-    // What the next start of a program finds after a kill.
-    void next_start() const {
-        wait_for_the_dead_runs_locks();
-        run(NEXT_START_PATH, {"\\CONFIG.SYS", "\\CONFIG.OLD", "CONFIGUR.DAT"}, data_.string(),
-            {"BREVANDOR_DRIVE=" + drive_.string()}, "");
-    }
-
-private:
-    fs::path data_;
-    fs::path drive_;
-};
-
-// ---------------------------------------------------------------------------
-// The clean run
-
-struct Call {
-    std::string name;    // the table entry
-    std::string detail;  // "create", "written" or ""
-    int commit_of = -1;  // j: made by the commit before key j was awaited
-};
-
-struct Recording {
-    Run run;
-    std::vector<Call> calls;
-    std::vector<State> states;        // states[j]: after the first j keys
-    std::vector<size_t> shown;        // shown[j]: console bytes out when key j was awaited
-    State before;
-};
-
-Recording record(const fs::path& base, const Kit& kit, const std::string& keys,
-                 const char* program = TERMSET_FAULTSIM_PATH) {
-    Recording r;
-    {
-        Scratch scratch(base, kit);
-        r.before = scratch.state();
-        const fs::path trace = base / "trace";
-        Started traced = scratch.start_termset(program, keys, {"BREVANDOR_FAULT_TRACE=" + trace.string()});
-        r.run = finish(traced);
-        std::ifstream in(trace);
-        std::string line;
-        int waits = 0;
-        bool committing = false;
-        while (std::getline(in, line)) {
-            if (line == "- wait") {
-                committing = true;
-                continue;
-            }
-            if (line == "- key") {
-                committing = false;
-                ++waits;
-                continue;
-            }
-            std::istringstream fields(line);
-            long number = 0;
-            Call call;
-            fields >> number >> call.name;
-            std::getline(fields, call.detail);
-            call.detail.erase(0, call.detail.find_first_not_of(' '));
-            if (committing) call.commit_of = waits;
-            r.calls.push_back(call);
-        }
-    }
-    for (size_t j = 0; j <= keys.size(); ++j) {
-        Scratch scratch(base, kit);
-        Started started = scratch.start_termset(program, keys.substr(0, j));
-        const Run prefix = finish(started);
-        r.states.push_back(scratch.state());
-        r.shown.push_back(prefix.output.size());
-    }
-    fs::remove_all(base);
-    return r;
-}
+using namespace kit_runs;
 
 // ---------------------------------------------------------------------------
 // The cases
@@ -399,30 +85,6 @@ struct Tally {
     std::vector<std::string> broken;
 };
 
-// Where the output ends with the FIO error report on one of the kit's
-// files, or npos.
-size_t report_at_end(const std::string& output) {
-    const std::string start = "\r\n\r\nFIO ERROR #";
-    const size_t at = output.rfind(start);
-    if (at == std::string::npos) return at;
-    size_t i = at + start.size();
-    const size_t digits = i;
-    while (i < output.size() && output[i] >= '0' && output[i] <= '9') ++i;
-    if (i == digits) return std::string::npos;
-    for (const char* file : {"\\CONFIG.SYS", "\\CONFIG.OLD", "\\ANSI.SYS", "CONFIGUR.DAT", "SCRNDEF.DAT"}) {
-        if (output.compare(i, std::string::npos, std::string(" while accessing file ") + file + "\r\n\r\n") == 0) {
-            return at;
-        }
-    }
-    return std::string::npos;
-}
-
-size_t common_prefix(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    size_t i = 0;
-    while (i < n && a[i] == b[i]) ++i;
-    return i;
-}
 
 // A failure that the run may meet and still end as the clean run did: a
 // read/write open refused (the file is then opened for reading, and a write
@@ -519,24 +181,8 @@ std::string check_case(const fs::path& base, const Kit& kit, const std::string& 
     if (outcome != KILLED) {
         for (const std::string& name : scratch.strangers()) problems << name << " left behind; ";
     }
-
     // One clean run repairs everything.
-    const Run again = scratch.termset("q\rq\rq\r");
-    if (again.status != 0 && again.status != 1) {
-        problems << "the next run ended with status " << again.status << " (signal " << again.signal << "); ";
-    }
-    const State repaired = scratch.state();
-    const State& last = clean.states.back();
-    if (repaired.config_sys != last.config_sys) {
-        problems << "after the next run \\CONFIG.SYS is " << describe(repaired.config_sys) << "; ";
-    }
-    if (repaired.config_old != last.config_old) {
-        problems << "after the next run \\CONFIG.OLD is " << describe(repaired.config_old) << "; ";
-    }
-    bool known = false;
-    for (const State& s : clean.states) known = known || repaired.configuration == s.configuration;
-    if (!known) problems << "after the next run CONFIGUR.DAT is " << describe(repaired.configuration) << "; ";
-    for (const std::string& name : scratch.strangers()) problems << name << " left after the next run; ";
+    expect_repaired_by_the_next_run(scratch, clean, problems);
 
     std::lock_guard<std::mutex> hold(lock);
     ++tally.cases;
@@ -546,13 +192,6 @@ std::string check_case(const fs::path& base, const Kit& kit, const std::string& 
     return problems.str();
 }
 
-// Every call, or every step-th: FAULTSIM_CALL_STEP in the environment, or
-// as the build sets it, takes a sample of a slower build's calls (the
-// sanitizer build's, the Windows build's under wine).
-long call_step() {
-    const char* step_text = std::getenv("FAULTSIM_CALL_STEP");
-    return std::max(1L, std::strtol(step_text != nullptr ? step_text : FAULTSIM_CALL_STEP, nullptr, 10));
-}
 
 // ---------------------------------------------------------------------------
 // Two runs at once
@@ -599,8 +238,9 @@ std::string check_two_runs(const fs::path& base, const Kit& kit, const char* pro
         output_open = read_output(a, 5);
     }
     if (!fs::exists(hold)) {
-        finish(a);
-        return "run A was never held there";
+        const Run alone = finish(a);
+        return "run A was never held there (status " + std::to_string(alone.status) + ", its screen " +
+               quoted(alone.output) + ")";
     }
     // What A has shown by now, while it is held.
     while (read_output(a, 20) && a.output_so_far.size() < clean.run.output.size()) {
@@ -626,7 +266,7 @@ std::string check_two_runs(const fs::path& base, const Kit& kit, const char* pro
     if (b.status == 2) {
         if (report_at_end(b.output) == std::string::npos) problems << "run B: status 2 without the report; ";
     } else if (b.status != 0) {
-        problems << "run B ended with status " << b.status << "; ";
+        problems << "run B ended with status " << b.status << ", its screen " << quoted(b.output) << "; ";
     }
     const std::optional<std::string> file = read_if_there(scratch.data() / "CONFIGUR.DAT");
     if (!file) return problems.str() + "CONFIGUR.DAT is gone";
@@ -749,53 +389,30 @@ void expect_whole(const Tally& tally) {
     for (size_t i = 0; i < shown; ++i) ADD_FAILURE() << tally.broken[i];
 }
 
-const std::vector<std::string> kTerminals = {"Wyse 50", "IBM Pc", "Televideo 925", "ADDS Viewpoint",
-                                              "DEC VT100"};
 
-std::string catalog_file() { return kit::catalog(kTerminals); }
-
-// Nothing on the drive: \CONFIG.SYS and CONFIGUR.DAT are created, then a
-// terminal is chosen.
 TEST(FaultSimulation, EmptyDrive) {
-    Kit kit;
-    kit.data["SCRNDEF.DAT"] = catalog_file();
-    expect_whole(simulate("empty-drive", kit, "ab4\rq\r"));
+    const Fixture f = empty_drive();
+    expect_whole(simulate(f.name, f.kit, f.keys));
 }
 
-// An incomplete \CONFIG.SYS with an older backup: both are rewritten, the
-// addition over the end-of-file mark and the bytes after it.
 TEST(FaultSimulation, IncompleteConfigSys) {
-    Kit kit;
-    kit.drive["ANSI.SYS"] = "driver";
-    kit.drive["CONFIG.SYS"] =
-        "BUFFERS=20\r\nDOS=HIGH\r\nSHELL=C:\\COMMAND.COM /P\r\nLASTDRIVE=Z\r\n\x1a" "after the end";
-    kit.drive["CONFIG.OLD"] = "BUFFERS=10\r\n\x1a";
-    kit.data["SCRNDEF.DAT"] = catalog_file();
-    kit.data["CONFIGUR.DAT"] = kit::configuration(kit::record(catalog_file(), 2));
-    expect_whole(simulate("incomplete-config-sys", kit, "bq\r"));
+    const Fixture f = incomplete_config_sys();
+    expect_whole(simulate(f.name, f.kit, f.keys));
 }
 
-// A kit whose files are all there and complete.
-Kit complete_kit() {
-    Kit kit;
-    kit.drive["ANSI.SYS"] = "driver";
-    kit.drive["CONFIG.SYS"] = "DEVICE=ANSI.SYS\r\nFILES=20\r\n";
-    kit.data["SCRNDEF.DAT"] = catalog_file();
-    kit.data["CONFIGUR.DAT"] = kit::configuration(kit::record(catalog_file(), 2));
-    return kit;
+TEST(FaultSimulation, TwoSelections) {
+    const Fixture f = two_selections();
+    expect_whole(simulate(f.name, f.kit, f.keys));
 }
-
-// Complete files: one selection, then a second.
-TEST(FaultSimulation, TwoSelections) { expect_whole(simulate("two-selections", complete_kit(), "3\r5\rq\r")); }
 
 // Two stations of one kit at once, in both builds: A chooses entries 3 and
 // 5 while B starts, or chooses entry 1.
 TEST(TwoRunsAtOnce, NeitherTearsNorUndoesTheOther) {
-    const Kit kit = complete_kit();
-    const int entries = static_cast<int>(kTerminals.size());
+    const Fixture f = two_selections();
     for (const auto& [name, program] : {std::pair{"pc", TERMSET_FAULTSIM_PATH},
                                         std::pair{"multiuser", TERMSET_FAULTSIM_MULTIUSER_PATH}}) {
-        const TwoRuns tally = simulate_two_runs(std::string("two-runs-") + name, program, kit, "3\r5\rq\r", entries);
+        const TwoRuns tally =
+            simulate_two_runs(std::string("two-runs-") + name, program, f.kit, f.keys, catalog_entries());
         EXPECT_TRUE(tally.broken.empty());
         const size_t shown = std::min<size_t>(tally.broken.size(), 25);
         for (size_t i = 0; i < shown; ++i) ADD_FAILURE() << tally.broken[i];
