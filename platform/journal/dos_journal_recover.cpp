@@ -7,10 +7,27 @@
 #include "platform/journal/dos_journal_files.h"
 #include "platform/journal/dos_journal_format.h"
 #include "platform/journal/dos_journal_lock.h"
+#include "platform/system/diagnostic.h"
 #include "platform/system/file_calls.h"
 #include "platform/system/file_steps.h"
 
 namespace {
+
+// Each companion left alone is told of once a run, on standard error.
+constexpr int TOLD_COUNT = 16;
+char told[TOLD_COUNT][DOS_COMPANION_PATH_SIZE];
+int next_told = 0;
+
+void tell_left_alone(const char* companion, const char* why) {
+    for (const auto& name : told) {
+        if (std::strcmp(name, companion) == 0) return;
+    }
+    std::strncpy(told[next_told], companion, sizeof told[next_told] - 1);
+    next_told = (next_told + 1) % TOLD_COUNT;
+    diagnostic(companion, why);
+}
+
+constexpr const char* NOT_MADE_FOR_IT = "left as it is: not made for the file beside it as that is now";
 
 constexpr int SWEPT_COUNT = 16;
 
@@ -101,6 +118,7 @@ int put_back_from_journal(const char* journal, const char* path) {
     const int error = dos_journal_replay(fd, path, &found);
     host_file_calls.close(fd);
     // One that is none of the kit's, or another file's, is left alone.
+    if (error == 0 && found == DosReplay::NOT_ITS) tell_left_alone(journal, NOT_MADE_FOR_IT);
     if (error != 0 || found == DosReplay::NOT_ITS) return error;
     return unlink_existing(journal);
 }
@@ -125,13 +143,21 @@ bool links_beside(const char* path) {
 // What the repair may act on: a companion that is a regular file of this
 // user, beside a data file that is a regular file, a link to one beside it,
 // or not there. Anything else (a link that leads elsewhere; a directory, a
-// FIFO or a device; a file of another user) is left alone.
-bool may_repair(const char* companion, const char* path) {
+// FIFO or a device; a file of another user) is left alone, and told of.
+// Answers nullptr, or why the companion is left alone.
+const char* why_not_repaired(const char* companion, const char* path) {
     HostFileInfo info;
-    if (host_file_calls.lstat(companion, &info) != 0) return false;
-    if (info.type != HostFileType::REGULAR || info.owner != host_file_calls.user()) return false;
-    if (host_file_calls.lstat(path, &info) != 0) return errno == ENOENT;
-    return info.type == HostFileType::REGULAR || (info.type == HostFileType::LINK && links_beside(path));
+    if (host_file_calls.lstat(companion, &info) != 0) return "left as it is: it cannot be looked at";
+    if (info.type != HostFileType::REGULAR || info.owner != host_file_calls.user()) {
+        return "left as it is: not a plain file of this user";
+    }
+    if (host_file_calls.lstat(path, &info) != 0) {
+        return errno == ENOENT ? nullptr : "left as it is: the file beside it cannot be looked at";
+    }
+    if (info.type == HostFileType::REGULAR || (info.type == HostFileType::LINK && links_beside(path))) {
+        return nullptr;
+    }
+    return "left as it is: the file beside it is not a plain file of this directory";
 }
 
 // A file without write bits: DOS's read-only attribute, which no delete
@@ -177,9 +203,20 @@ int put_back(const char* companion, bool* changed) {
     if (path_length >= sizeof path) return 0;
     std::memcpy(path, companion, path_length);
     path[path_length] = '\0';
-    if (in_use_here(path) || !may_repair(companion, path)) return 0;
+    if (in_use_here(path)) return 0;
+    if (const char* why = why_not_repaired(companion, path)) {
+        tell_left_alone(companion, why);
+        return 0;
+    }
     int error = 0;
-    if (suffix == DOS_NEW_FILE_SUFFIX && (read_only(path) || !made_by_its_mark(companion, path))) return 0;
+    if (suffix == DOS_NEW_FILE_SUFFIX && read_only(path)) {
+        tell_left_alone(companion, "left as it is: the file beside it is read-only");
+        return 0;
+    }
+    if (suffix == DOS_NEW_FILE_SUFFIX && !made_by_its_mark(companion, path)) {
+        tell_left_alone(companion, NOT_MADE_FOR_IT);
+        return 0;
+    }
     if (suffix == DOS_NEW_FILE_SUFFIX) {
         // The half-made file is gone from the device before its mark goes:
         // the other way round a cut between the two could keep it for good.
@@ -346,4 +383,6 @@ int dos_journal_recover(const char* path, size_t directory_length) {
 void dos_journal_forget_directories() {
     for (Swept& d : swept) d.used = false;
     next_swept = 0;
+    for (auto& name : told) name[0] = '\0';
+    next_told = 0;
 }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <ostream>
 #include <string>
@@ -319,6 +320,7 @@ struct LeftAlone {
     std::function<void(const std::string& outside)> arrange;
     std::vector<std::string> unchanged;  // names of the drive; "OUTSIDE": the file outside
     const char* opened;                  // the file the start opens
+    const char* told = nullptr;          // the companion a diagnostic names, once
 };
 void PrintTo(const LeftAlone& c, std::ostream* os) { *os << c.what; }
 
@@ -330,37 +332,37 @@ const LeftAlone kLeftAlone[] = {
          ASSERT_EQ(symlink(outside.c_str(), "ZZZ"), 0);
          write_file("ZZZ+journal", journal_of(0, 0, "", "ZZZ"));
      },
-     {"OUTSIDE", "ZZZ+journal"}, "ZZZ"},
+     {"OUTSIDE", "ZZZ+journal"}, "ZZZ", "ZZZ+journal"},
     {"OriginalThatIsALinkOut",
      [](const std::string& outside) {
          write_file("CONFIG.SYS", kKept);
          ASSERT_EQ(symlink(outside.c_str(), "CONFIG.SYS+original"), 0);
      },
-     {"CONFIG.SYS", "OUTSIDE"}, "CONFIG.SYS"},
+     {"CONFIG.SYS", "OUTSIDE"}, "CONFIG.SYS", "CONFIG.SYS+original"},
     {"NewMarkThatIsADirectory",
      [](const std::string&) {
          write_file("CONFIG.SYS", kKept);
          ASSERT_EQ(mkdir("CONFIG.SYS+new", 0755), 0);
      },
-     {"CONFIG.SYS"}, "CONFIG.SYS"},
+     {"CONFIG.SYS"}, "CONFIG.SYS", "CONFIG.SYS+new"},
     {"JournalThatIsAFifo",
      [](const std::string&) {
          write_file("D.DAT", kKept);
          ASSERT_EQ(mkfifo("D.DAT+journal", 0644), 0);
      },
-     {"D.DAT"}, "D.DAT"},
+     {"D.DAT"}, "D.DAT", "D.DAT+journal"},
     {"JournalBesideAFifo",
      [](const std::string&) {
          ASSERT_EQ(mkfifo("X.DAT", 0644), 0);
          write_file("X.DAT+journal", journal_of(4, 0, "abcd", "X.DAT"));
      },
-     {"X.DAT+journal"}, "X.DAT"},
+     {"X.DAT+journal"}, "X.DAT", "X.DAT+journal"},
     {"LengthNoDosFileHas",
      [](const std::string&) {
          write_file("D.DAT", kKept);
          write_file("D.DAT+journal", journal_of(int64_t{1} << 40, 0, "x"));
      },
-     {"D.DAT"}, "D.DAT"},
+     {"D.DAT"}, "D.DAT", "D.DAT+journal"},
     {"RecordPastTheLength",
      [](const std::string&) {
          write_file("D.DAT", kKept);
@@ -381,14 +383,14 @@ const LeftAlone kLeftAlone[] = {
          write_file("CONFIGUR.DAT", kKept);
          write_file("CONFIGUR.DAT+new", "");
      },
-     {"CONFIGUR.DAT", "CONFIGUR.DAT+new"}, "CONFIGUR.DAT"},
+     {"CONFIGUR.DAT", "CONFIGUR.DAT+new"}, "CONFIGUR.DAT", "CONFIGUR.DAT+new"},
     {"MarkOfAnotherFile",
      [](const std::string&) {
          write_file("E.DAT", "e");
          write_file("D.DAT", kKept);
          write_file("D.DAT+new", new_mark_for("E.DAT"));
      },
-     {"D.DAT", "D.DAT+new"}, "D.DAT"},
+     {"D.DAT", "D.DAT+new"}, "D.DAT", "D.DAT+new"},
     // The read-only attribute holds against a repair's delete too.
     {"NewMarkBesideAReadOnlyFile",
      [](const std::string&) {
@@ -396,7 +398,7 @@ const LeftAlone kLeftAlone[] = {
          ASSERT_EQ(chmod("CONFIG.SYS", 0444), 0);
          write_file("CONFIG.SYS+new", "");
      },
-     {"CONFIG.SYS"}, "CONFIG.SYS"},
+     {"CONFIG.SYS"}, "CONFIG.SYS", "CONFIG.SYS+new"},
 };
 
 class RepairAtTheStart : public FioTest, public ::testing::WithParamInterface<LeftAlone> {};
@@ -412,16 +414,30 @@ TEST_P(RepairAtTheStart, LeavesAloneWhatIsNotTheKitsToChange) {
         before[name] = name == "OUTSIDE" ? read_file(outside) : read_file(name);
     }
     // The start runs in a child that may not wait: a FIFO must not hold it.
+    // It opens the file twice: what is left alone is told of once.
+    const std::string told = elsewhere.file("stderr");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         alarm(5);
+        const int error_output = ::open(told.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (error_output < 0 || dup2(error_output, STDERR_FILENO) < 0) _exit(3);
         dos::next_start_opens(c.opened);
+        const int again = dos::open(c.opened, 0);
+        if (again > 0) dos::close(again);
         _exit(0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the start was held up";
+    const std::string diagnostics = read_file(told);
+    if (c.told == nullptr) {
+        EXPECT_EQ(diagnostics, "");
+    } else {
+        const std::regex one_line("[^:\n]+: [^\n]*/" + std::regex_replace(c.told, std::regex("[.+]"), "\\$&") +
+                                  ": left as it is: [^\n]+\n");
+        EXPECT_TRUE(std::regex_match(diagnostics, one_line)) << diagnostics;
+    }
     for (const std::string& name : c.unchanged) {
         EXPECT_EQ(name == "OUTSIDE" ? read_file(outside) : read_file(name), before[name]) << name;
     }
