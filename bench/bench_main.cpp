@@ -48,6 +48,7 @@ struct Options {
     std::string instmenu = BENCH_INSTMENU;
     std::string termset = BENCH_TERMSET;
     std::string floor = BENCH_FLOOR;
+    std::string edit_floor = BENCH_EDIT_FLOOR;
     std::string report_file;  // a copy of the tables, when set
 };
 
@@ -216,9 +217,10 @@ struct ConfigRun {
     std::string keys_file;
     int expected_status;
     Command command;
+    Command floor;  // the floor of a durable edit, for an incomplete file
 };
 
-void prepare_config_run(ConfigRun& run) {
+void prepare_config_run(const ConfigRun& run) {
     write_file(run.dir + "/CONFIG.SYS", run.config_sys, true);
     fs::remove(run.dir + "/CONFIG.OLD");
 }
@@ -232,6 +234,29 @@ void time_config_run(ConfigRun& run) {
         return;
     }
     run.figures.run_ms.push_back(ms);
+    if (run.floor.argv.empty()) return;
+    prepare_config_run(run);
+    const double floor_ms = timed_pipe_run(run.floor, "/dev/null", 60000, status);
+    if (floor_ms < 0 || status != 1) {
+        ++run.figures.floor_unexpected_runs;
+        return;
+    }
+    run.figures.floor_ms.push_back(floor_ms);
+}
+
+// The flushes of one run of the command under strace, or -1.
+int count_flushes(const ConfigRun& run, const Command& command, const std::string& keys_file,
+                  const std::string& strace, const std::string& log) {
+    if (strace.empty() || command.argv.empty()) return -1;
+    prepare_config_run(run);
+    int status = -1;
+    timed_pipe_run(with_prefix({strace, "-f", "-o", log, "-e", "trace=fsync,fdatasync", "--"}, command),
+                   keys_file, 60000, status);
+    int flushes = 0;
+    for (const std::string& call : trace_calls(read_file(log))) {
+        if (call.find("fsync(") != std::string::npos || call.find("fdatasync(") != std::string::npos) ++flushes;
+    }
+    return flushes;
 }
 
 std::string first_line_of(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -396,7 +421,8 @@ int run_bench(const Options& options) {
                           {"complete 4 KB (check only)", 4096, true},
                           {"4 KB", 4096, false},
                           {"64 KB", 65536, false},
-                          {"1 MB", 1048576, false}};
+                          {"1 MB", 1048576, false},
+                          {"8 MB", 8388608, false}};
     std::vector<ConfigRun> config_runs;
     for (const Size& size : sizes) {
         ConfigRun run;
@@ -413,6 +439,7 @@ int run_bench(const Options& options) {
         std::vector<std::string> env = environment;
         env.back() = "BREVANDOR_DRIVE=" + run.dir;
         run.command = {{fs::absolute(options.termset).string()}, env, run.dir};
+        if (!size.complete) run.floor = {{fs::absolute(options.edit_floor).string(), run.dir}, env, run.dir};
         config_runs.push_back(run);
     }
     progress("CONFIG.SYS runs");
@@ -421,6 +448,12 @@ int run_bench(const Options& options) {
         prepare_config_run(run);
         int status = -1;
         timed_pipe_run(run.command, run.keys_file, 60000, status);
+    }
+    for (ConfigRun& run : config_runs) {
+        const std::string name = "config-" + std::to_string(&run - config_runs.data());
+        run.figures.flushes = count_flushes(run, run.command, run.keys_file, strace, logs + "/strace-" + name + ".log");
+        run.figures.floor_flushes =
+            count_flushes(run, run.floor, "/dev/null", strace, logs + "/strace-" + name + "-floor.log");
     }
     for (int round = 0; round < options.config_rounds; ++round) {
         for (size_t i = 0; i < config_runs.size(); ++i) {
@@ -461,7 +494,10 @@ int run_bench(const Options& options) {
             std::to_string(CATALOG_ENTRIES) + " entries) with keys from a file and output to /dev/null, " +
             std::to_string(options.config_rounds) + (options.config_rounds == 1 ? " round" : " rounds") +
             "; the incomplete files lack DEVICE=ANSI.SYS and FILES, so each run "
-            "checks, backs up and extends them (restored between runs, not timed)",
+            "checks, backs up and extends them (restored between runs, not timed); beside each, "
+            "the floor of a durable edit: a C program that reads the file once, backs it up and "
+            "extends it with the same crash safety (an undo record and its name on the device "
+            "before a byte changes) in five flushes; flushes counted with strace",
     };
     std::vector<Subject> subjects;
     for (Program& program : programs) subjects.push_back(program.figures);

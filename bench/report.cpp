@@ -15,7 +15,9 @@ std::string signed_ms(double value) { return format(value < 0 ? "%.2f ms" : "+%.
 
 std::string with_commas(long value) {
     std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<size_t>(at), 1, ',');
+    }
     return digits;
 }
 
@@ -117,8 +119,12 @@ std::string start_up_table(const std::vector<Subject>& subjects) {
     return text;
 }
 
+std::string runs_failed(int count) { return std::to_string(count) + " runs failed"; }
+
+std::string flush_cell(int count) { return count < 0 ? "–" : std::to_string(count); }
+
 std::string config_table(const std::vector<ConfigCase>& cases) {
-    std::vector<std::string> titles, separator, times, ratios;
+    std::vector<std::string> titles, separator, times, ratios, floors, over_floor, flushes;
     const double base = cases.empty() ? -1 : spread_of(cases.front().run_ms).median;
     for (const ConfigCase& c : cases) {
         titles.push_back(c.title);
@@ -130,10 +136,21 @@ std::string config_table(const std::vector<ConfigCase>& cases) {
         if (c.unexpected_runs > 0) cell += ", " + std::to_string(c.unexpected_runs) + " runs failed";
         times.push_back(cell);
         ratios.push_back(s.median < 0 || base <= 0 ? "–" : format("%.1f×", s.median / base));
+        const Spread f = spread_of(c.floor_ms);
+        std::string floor_cell = f.median < 0 ? "–"
+                                              : format("%.1f ms", f.median) + " (" + format("%.1f", f.min) +
+                                                    "…" + format("%.1f", f.max) + ")";
+        if (c.floor_unexpected_runs > 0) floor_cell += ", " + runs_failed(c.floor_unexpected_runs);
+        floors.push_back(floor_cell);
+        over_floor.push_back(s.median < 0 || f.median <= 0 ? "–" : format("%.2f×", s.median / f.median));
+        flushes.push_back(flush_cell(c.flushes) + " / " + flush_cell(c.floor_flushes));
     }
     return row("", titles) + row("---", separator) +
            row("whole termset run, median (min…max)", times) +
-           row("time over the small complete file's", ratios);
+           row("time over the small complete file's", ratios) +
+           row("the floor of a durable edit, median (min…max)", floors) +
+           row("termset over the floor", over_floor) +
+           row("flushes, termset / floor", flushes);
 }
 
 }  // namespace
@@ -153,7 +170,11 @@ std::string report(const RunDescription& description, const std::vector<Subject>
                    const std::vector<ConfigCase>& config_cases) {
     std::string text;
     for (const std::string& line : description.lines) text += "- " + line + "\n";
-    text += "\n" + start_up_table(subjects);
-    if (!config_cases.empty()) text += "\n" + config_table(config_cases);
+    text += '\n';
+    text += start_up_table(subjects);
+    if (!config_cases.empty()) {
+        text += '\n';
+        text += config_table(config_cases);
+    }
     return text;
 }

@@ -36,6 +36,13 @@ struct ConfigCase {
     std::string title;
     std::vector<double> run_ms;
     int unexpected_runs = 0;  // another exit status than the check's
+    // The floor of a durable edit on the same file (an incomplete one): its
+    // runs, and the flushes (fsync, fdatasync) of each program's run; -1
+    // where not measured.
+    std::vector<double> floor_ms;
+    int floor_unexpected_runs = 0;
+    int flushes = -1;
+    int floor_flushes = -1;
 };
 
 struct RunDescription {

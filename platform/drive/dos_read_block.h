@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Bytes of a file that a handle holds after reading them.
-constexpr uint16_t DOS_BLOCK_SIZE = 4096;
+constexpr uint16_t DOS_BLOCK_SIZE = 32768;
 
 // count bytes from start (fewer than DOS_BLOCK_SIZE where the file ended).
 struct DosReadBlock {
