@@ -149,9 +149,17 @@ int sync_journal(DosJournalFile& f) {
     return 0;
 }
 
-// Removes what would undo the committed change.
+// Removes what would undo the committed change. Of a file set aside, the
+// mark that ties the new one to it goes first: a removal that fails then
+// leaves the change as undoable as before, and either left alone by a cut
+// is harmless (a file set aside without its mark is never put back over
+// the file there; a mark without it only goes).
 int remove_undo(const DosJournalFile& f) {
     char companion[DOS_COMPANION_PATH_SIZE];
+    if (f.undo == DosUndo::RESTORE_ORIGINAL) {
+        if (!dos_journal_companion(f.path, DOS_NEW_FILE_SUFFIX, companion, sizeof companion)) return ENAMETOOLONG;
+        if (const int error = unlink_existing(companion)) return error;
+    }
     if (!dos_journal_companion(f.path, dos_undo_suffix(f.undo), companion, sizeof companion)) {
         return ENAMETOOLONG;
     }
@@ -192,6 +200,11 @@ void dos_journal_rollback(int file) {
         }
         case DosUndo::RESTORE_ORIGINAL:
             error = host_file_calls.rename(companion, f.path) == 0 ? 0 : errno;
+            if (error == 0) {
+                error = dos_journal_companion(f.path, DOS_NEW_FILE_SUFFIX, companion, sizeof companion)
+                            ? unlink_existing(companion)
+                            : ENAMETOOLONG;
+            }
             break;
         case DosUndo::NOTHING:
             break;

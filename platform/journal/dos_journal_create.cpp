@@ -1,6 +1,7 @@
 // A DOS create, made so that it can be undone until the next commit point:
-// a new file with an empty NAME+new beside it; an existing file set aside
-// whole as NAME+original, or with its bytes journalled.
+// a new file with a NAME+new mark beside it; an existing file set aside
+// whole as NAME+original, the new one marked as made over it, or with its
+// bytes journalled.
 #include <cerrno>
 
 #include "platform/journal/dos_journal.h"
@@ -35,9 +36,9 @@ bool can_set_aside(const HostFileInfo& entry, int file) {
 // a repair removes that file and no other. A mark that finds no room (a
 // full disk, a file-size limit below its size) stays empty, and the create
 // goes on: an empty mark goes with the file only while that is empty.
-int write_mark(int marker_fd, const HostFileInfo& info) {
+int write_mark(int marker_fd, const HostFileInfo& info, bool over_original) {
     unsigned char mark[DOS_NEW_MARK_SIZE];
-    dos_journal_put_new_mark(mark, {info.device, info.inode, host_file_calls.nonce()});
+    dos_journal_put_new_mark(mark, {info.device, info.inode, host_file_calls.nonce()}, over_original);
     size_t done = 0;
     int error = file_write_at(marker_fd, mark, sizeof mark, 0, &done);
     if (error == 0 && done < sizeof mark) error = ENOSPC;
@@ -89,7 +90,7 @@ int dos_journal_create_new(const char* path, bool read_only, int* fd_out, int* f
         if (error == 0) {
             f.device = info.device;
             f.inode = info.inode;
-            error = write_mark(marker_fd, info);
+            error = write_mark(marker_fd, info, false);
         }
     }
     host_file_calls.close(marker_fd);
@@ -146,7 +147,11 @@ int dos_journal_create_over(const char* path, const HostFileInfo& entry, const H
     }
 
     char original[DOS_COMPANION_PATH_SIZE];
-    if (!dos_journal_companion(path, DOS_ORIGINAL_SUFFIX, original, sizeof original)) return ENAMETOOLONG;
+    char marker[DOS_COMPANION_PATH_SIZE];
+    if (!dos_journal_companion(path, DOS_ORIGINAL_SUFFIX, original, sizeof original) ||
+        !dos_journal_companion(path, DOS_NEW_FILE_SUFFIX, marker, sizeof marker)) {
+        return ENAMETOOLONG;
+    }
     if (file < 0) file = dos_journal_new_entry(path);
     if (file < 0) return EMFILE;
     DosJournalFile& f = dos_journal_files[file];
@@ -155,11 +160,19 @@ int dos_journal_create_over(const char* path, const HostFileInfo& entry, const H
         dos_journal_release_if_idle(file);
         return error;
     }
-    // The committed file is under its new name on the device before a new
-    // file takes the old one: a file system that may put name operations on
-    // the device out of order could otherwise keep the new name and lose
-    // the committed file.
-    if (const int error = dos_journal_sync_directory(path)) {
+    // The mark that ties the new file to the one set aside, so that a repair
+    // never puts that one over a file made since. Its name and the committed
+    // file's new one are on the device before a new file takes the old
+    // name: a file system that may put name operations on the device out of
+    // order could otherwise keep the new name and lose the committed file.
+    const int marker_fd =
+        file_open_above_console(marker, HOST_OPEN_WRITE | HOST_OPEN_CREATE | HOST_OPEN_EXCLUSIVE, 0644);
+    int error = marker_fd < 0 ? errno : dos_journal_sync_directory(path);
+    if (error != 0) {
+        if (marker_fd >= 0) {
+            host_file_calls.close(marker_fd);
+            host_file_calls.unlink(marker);
+        }
         host_file_calls.rename(original, path);
         dos_journal_release_if_idle(file);
         return error;
@@ -167,16 +180,19 @@ int dos_journal_create_over(const char* path, const HostFileInfo& entry, const H
     f.undo = DosUndo::RESTORE_ORIGINAL;
     const uint32_t mode = target.permissions & 07777;
     const int fd = file_open_above_console(path, NEW_FILE_FLAGS, mode);
-    int error = fd < 0 ? errno : 0;
+    error = fd < 0 ? errno : 0;
     HostFileInfo info;
     if (error == 0) error = settle_new_file(fd, mode, true, info);
+    if (error == 0) error = write_mark(marker_fd, info, true);
+    host_file_calls.close(marker_fd);
     if (error != 0) {
         if (fd >= 0) {
             host_file_calls.close(fd);
             host_file_calls.unlink(path);
         }
-        // The committed file goes back under its name.
+        // The committed file goes back under its name, and then its mark.
         host_file_calls.rename(original, path);
+        host_file_calls.unlink(marker);
         f.undo = DosUndo::NOTHING;
         dos_journal_release_if_idle(file);
         return error;

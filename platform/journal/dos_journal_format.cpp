@@ -24,6 +24,7 @@ bool ends_with(const char* name, size_t length, const char* suffix) {
 
 constexpr unsigned char JOURNAL_START[] = {'B', 'R', 'J', '2'};
 constexpr unsigned char NEW_MARK_START[] = {'B', 'R', 'N', '2'};
+constexpr unsigned char OVER_ORIGINAL_MARK_START[] = {'B', 'R', 'O', '2'};
 
 // FNV-1a.
 struct Check {
@@ -72,14 +73,15 @@ bool dos_journal_get_header(const unsigned char* header, int64_t* length, DosCom
     return *length >= 0;
 }
 
-void dos_journal_put_new_mark(unsigned char* mark, const DosCompanionOwner& owner) {
-    std::memcpy(mark, NEW_MARK_START, sizeof NEW_MARK_START);
+void dos_journal_put_new_mark(unsigned char* mark, const DosCompanionOwner& owner, bool over_original) {
+    std::memcpy(mark, over_original ? OVER_ORIGINAL_MARK_START : NEW_MARK_START, sizeof NEW_MARK_START);
     put_owner(mark + 4, owner);
     put_number(mark + 28, check_of(mark, 28), 4);
 }
 
-bool dos_journal_get_new_mark(const unsigned char* mark, DosCompanionOwner* owner) {
-    if (std::memcmp(mark, NEW_MARK_START, sizeof NEW_MARK_START) != 0) return false;
+bool dos_journal_get_new_mark(const unsigned char* mark, DosCompanionOwner* owner, bool* over_original) {
+    *over_original = std::memcmp(mark, OVER_ORIGINAL_MARK_START, sizeof OVER_ORIGINAL_MARK_START) == 0;
+    if (!*over_original && std::memcmp(mark, NEW_MARK_START, sizeof NEW_MARK_START) != 0) return false;
     if (get_number(mark + 28, 4) != check_of(mark, 28)) return false;
     get_owner(mark + 4, owner);
     return true;

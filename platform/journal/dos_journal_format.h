@@ -7,7 +7,8 @@
 //   NAME+journal   the file's committed length and the committed bytes of
 //                  every range the change overwrites or cuts away;
 //   NAME+original  the committed file itself, set aside when a create made
-//                  NAME afresh.
+//                  NAME afresh; a NAME+new mark made over it ties the new
+//                  NAME to it.
 // A DOS name never ends in one of these suffixes (the host refuses such
 // names), so these files are never taken for data files. The next start
 // puts every data file back from what it finds beside it.
@@ -19,7 +20,8 @@
 // records: the offset (8 bytes), the length (4 bytes, at most
 // DOS_JOURNAL_RECORD_MAX) and a check (4 bytes, of the nonce too) of the
 // committed bytes that follow. A NAME+new mark holds, once NAME is made,
-// 'B', 'R', 'N', '2', the device and inode of NAME, a nonce and a check (32
+// 'B', 'R', 'N', '2' ('B', 'R', 'O', '2' when NAME+original holds the
+// committed file), the device and inode of NAME, a nonce and a check (32
 // bytes). A journal shorter than its header, or an empty mark, is
 // incomplete: the change it was made for never began. Reading stops at the
 // first record that is short or fails its check; a change begins only
@@ -55,9 +57,10 @@ void dos_journal_put_header(unsigned char* header, int64_t length, const DosComp
 // False when the header is not a whole journal header of the kit's.
 bool dos_journal_get_header(const unsigned char* header, int64_t* length, DosCompanionOwner* owner);
 
-void dos_journal_put_new_mark(unsigned char* mark, const DosCompanionOwner& owner);
+// over_original: the mark of a file made in place of one set aside.
+void dos_journal_put_new_mark(unsigned char* mark, const DosCompanionOwner& owner, bool over_original);
 // False when the mark is not a whole mark of the kit's.
-bool dos_journal_get_new_mark(const unsigned char* mark, DosCompanionOwner* owner);
+bool dos_journal_get_new_mark(const unsigned char* mark, DosCompanionOwner* owner, bool* over_original);
 
 // Fills the record header in front of the length bytes at
 // dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE.

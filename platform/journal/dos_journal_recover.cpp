@@ -168,28 +168,63 @@ bool read_only(const char* path) {
            (info.permissions & 0222) == 0;
 }
 
-// Whether the NAME+new mark is the kit's and names the file at path, so
-// that removing it undoes a create. An empty or partial mark is one whose
-// run died (or found the disk full) before the file had a byte: it may go
-// with a file that is empty or not there. A mark that is none of the kit's, or names another file
-// than the one there now, is left alone.
-bool made_by_its_mark(const char* mark_path, const char* path) {
+// What a NAME+new mark says of the file at path.
+enum class MarkSays {
+    NOT_ITS,        // none of the kit's, or made for another file than the one there
+    EMPTY,          // its run died (or found the disk full) before the file had a byte
+    STALE,          // empty beside a file with bytes: a create over a file set
+                    // aside whose setting aside never reached the disk
+    NEW_FILE,       // the file did not exist at the last commit point
+    OVER_ORIGINAL,  // the file was made in place of NAME+original
+};
+
+// A mark that is empty or partial goes only with a file that is empty or
+// not there; a whole one only with the very file it names, or none.
+MarkSays read_mark(const char* mark_path, const char* path) {
     const int fd = regular_only(file_open_above_console(mark_path, HOST_OPEN_READ | REPAIR_OPEN, 0));
-    if (fd < 0) return false;
+    if (fd < 0) return MarkSays::NOT_ITS;
     unsigned char mark[DOS_NEW_MARK_SIZE + 1];
     size_t got = 0;
     const int error = file_read_at(fd, mark, sizeof mark, 0, &got);
     host_file_calls.close(fd);
-    if (error != 0) return false;
+    if (error != 0) return MarkSays::NOT_ITS;
     HostFileInfo info;
     const bool there = host_file_calls.lstat(path, &info) == 0;
-    if (there && info.type == HostFileType::LINK && host_file_calls.stat(path, &info) != 0) return false;
-    // Shorter than a mark: its run died, or met a full disk, before the
-    // file had a byte.
-    if (got < DOS_NEW_MARK_SIZE) return !there || (info.type == HostFileType::REGULAR && info.size == 0);
+    if (there && info.type == HostFileType::LINK && host_file_calls.stat(path, &info) != 0) return MarkSays::NOT_ITS;
+    if (got < DOS_NEW_MARK_SIZE) {
+        if (!there || (info.type == HostFileType::REGULAR && info.size == 0)) return MarkSays::EMPTY;
+        return got == 0 ? MarkSays::STALE : MarkSays::NOT_ITS;
+    }
     DosCompanionOwner owner{};
-    if (got != DOS_NEW_MARK_SIZE || !dos_journal_get_new_mark(mark, &owner)) return false;
-    return !there || (info.device == owner.device && info.inode == owner.inode);
+    bool over_original = false;
+    if (got != DOS_NEW_MARK_SIZE || !dos_journal_get_new_mark(mark, &owner, &over_original)) return MarkSays::NOT_ITS;
+    if (there && (info.device != owner.device || info.inode != owner.inode)) return MarkSays::NOT_ITS;
+    return over_original ? MarkSays::OVER_ORIGINAL : MarkSays::NEW_FILE;
+}
+
+bool exists(const char* path) {
+    HostFileInfo info;
+    return host_file_calls.lstat(path, &info) == 0;
+}
+
+// The committed file set aside goes back under its name, over the file made
+// in its place only when the mark beside it ties that file to it; then the
+// mark goes.
+int put_back_original(const char* original, const char* path, const char* marker) {
+    const bool marked = exists(marker);
+    const MarkSays says = marked ? read_mark(marker, path) : MarkSays::NOT_ITS;
+    const bool tied = says == MarkSays::OVER_ORIGINAL || says == MarkSays::EMPTY;
+    if (exists(path) && !tied) {
+        tell_left_alone(original, NOT_MADE_FOR_IT);
+        return 0;
+    }
+    int error = host_file_calls.rename(original, path) == 0 || errno == ENOENT ? 0 : errno;
+    if (error == 0 && marked && says != MarkSays::NOT_ITS) {
+        // On the device under its name before its mark goes.
+        error = file_sync_parent(path);
+        if (error == 0) error = unlink_existing(marker);
+    }
+    return error;
 }
 
 // companion is a host path that ends in one of the host's suffixes: the
@@ -204,6 +239,8 @@ int put_back(const char* companion, bool* changed) {
     std::memcpy(path, companion, path_length);
     path[path_length] = '\0';
     if (in_use_here(path)) return 0;
+    // Put back already, with another of the file's companions.
+    if (!exists(companion)) return 0;
     if (const char* why = why_not_repaired(companion, path)) {
         tell_left_alone(companion, why);
         return 0;
@@ -213,20 +250,37 @@ int put_back(const char* companion, bool* changed) {
         tell_left_alone(companion, "left as it is: the file beside it is read-only");
         return 0;
     }
-    if (suffix == DOS_NEW_FILE_SUFFIX && !made_by_its_mark(companion, path)) {
-        tell_left_alone(companion, NOT_MADE_FOR_IT);
+    char original[DOS_COMPANION_PATH_SIZE];
+    char marker[DOS_COMPANION_PATH_SIZE];
+    if (!dos_journal_companion(path, DOS_ORIGINAL_SUFFIX, original, sizeof original) ||
+        !dos_journal_companion(path, DOS_NEW_FILE_SUFFIX, marker, sizeof marker)) {
         return 0;
     }
     if (suffix == DOS_NEW_FILE_SUFFIX) {
-        // The half-made file is gone from the device before its mark goes:
-        // the other way round a cut between the two could keep it for good.
-        error = unlink_existing(path);
-        if (error == 0) error = file_sync_parent(path);
-        if (error == 0) error = unlink_existing(companion);
+        const MarkSays says = read_mark(companion, path);
+        if (says == MarkSays::NOT_ITS) {
+            tell_left_alone(companion, NOT_MADE_FOR_IT);
+            return 0;
+        }
+        if (says != MarkSays::NEW_FILE && exists(original)) {
+            error = put_back_original(original, path, companion);
+        } else if (says == MarkSays::OVER_ORIGINAL || says == MarkSays::STALE) {
+            // The commit had removed the file set aside, or the file was
+            // never set aside: the file is the committed one, and only the
+            // mark is left to go.
+            error = unlink_existing(companion);
+        } else {
+            // The half-made file is gone from the device before its mark
+            // goes: the other way round a cut between the two could keep it
+            // for good.
+            error = unlink_existing(path);
+            if (error == 0) error = file_sync_parent(path);
+            if (error == 0) error = unlink_existing(companion);
+        }
     } else if (suffix == DOS_JOURNAL_SUFFIX) {
         error = put_back_from_journal(companion, path);
     } else {
-        error = host_file_calls.rename(companion, path) == 0 || errno == ENOENT ? 0 : errno;
+        error = put_back_original(companion, path, marker);
     }
     if (error == 0) *changed = true;
     return error;

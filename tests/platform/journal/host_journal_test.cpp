@@ -30,7 +30,7 @@ std::string new_mark_for(const char* name) {
     struct stat info{};
     stat(name, &info);
     unsigned char mark[DOS_NEW_MARK_SIZE];
-    dos_journal_put_new_mark(mark, {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), 7});
+    dos_journal_put_new_mark(mark, {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), 7}, false);
     return std::string(reinterpret_cast<const char*>(mark), sizeof mark);
 }
 
@@ -377,13 +377,13 @@ const LeftAlone kLeftAlone[] = {
      },
      {"NOTES.TXT", "NOTES.TXT+new"}, "OTHER.DAT"},
     // An empty mark, or one made for another file, does not undo a create
-    // of the file that is there.
+    // of the file that is there; an empty one goes, as it holds nothing.
     {"EmptyMarkBesideAFileWithBytes",
      [](const std::string&) {
          write_file("CONFIGUR.DAT", kKept);
          write_file("CONFIGUR.DAT+new", "");
      },
-     {"CONFIGUR.DAT", "CONFIGUR.DAT+new"}, "CONFIGUR.DAT", "CONFIGUR.DAT+new"},
+     {"CONFIGUR.DAT"}, "CONFIGUR.DAT"},
     {"MarkOfAnotherFile",
      [](const std::string&) {
          write_file("E.DAT", "e");
@@ -391,6 +391,21 @@ const LeftAlone kLeftAlone[] = {
          write_file("D.DAT+new", new_mark_for("E.DAT"));
      },
      {"D.DAT", "D.DAT+new"}, "D.DAT", "D.DAT+new"},
+    // A file set aside goes back only over the file its mark ties to it.
+    {"OriginalBesideAFileCopiedIn",
+     [](const std::string&) {
+         write_file("CONFIG.OLD", kKept);
+         write_file("CONFIG.OLD+original", "BUFFERS=10\r\n");
+     },
+     {"CONFIG.OLD", "CONFIG.OLD+original"}, "CONFIG.OLD", "CONFIG.OLD+original"},
+    {"OriginalBesideAFileOfAnotherMark",
+     [](const std::string&) {
+         write_file("E.DAT", "e");
+         write_file("D.DAT", kKept);
+         write_file("D.DAT+original", "old");
+         write_file("D.DAT+new", new_mark_for("E.DAT"));
+     },
+     {"D.DAT", "D.DAT+original", "D.DAT+new"}, "D.DAT", "D.DAT+new"},
     // The read-only attribute holds against a repair's delete too.
     {"NewMarkBesideAReadOnlyFile",
      [](const std::string&) {
@@ -434,9 +449,11 @@ TEST_P(RepairAtTheStart, LeavesAloneWhatIsNotTheKitsToChange) {
     if (c.told == nullptr) {
         EXPECT_EQ(diagnostics, "");
     } else {
-        const std::regex one_line("[^:\n]+: [^\n]*/" + std::regex_replace(c.told, std::regex("[.+]"), "\\$&") +
-                                  ": left as it is: [^\n]+\n");
-        EXPECT_TRUE(std::regex_match(diagnostics, one_line)) << diagnostics;
+        const std::regex line("[^:\n]+: [^\n]*/" + std::regex_replace(c.told, std::regex("[.+]"), "\\$&") +
+                              ": left as it is: [^\n]+\n");
+        const auto named = std::distance(std::sregex_iterator(diagnostics.begin(), diagnostics.end(), line),
+                                         std::sregex_iterator());
+        EXPECT_EQ(named, 1) << diagnostics;
     }
     for (const std::string& name : c.unchanged) {
         EXPECT_EQ(name == "OUTSIDE" ? read_file(outside) : read_file(name), before[name]) << name;
@@ -519,9 +536,13 @@ TEST_F(HostJournalTest, NameOperationsAreFlushedBeforeTheStepsThatRelyOnThem) {
     FileCallsScope restore;
     write_host_file("OLD.DAT", kSmall);
     log_name_steps();
-    const int handle = dos::create("OLD.DAT");  // the committed file set aside
+    const int handle = dos::create("OLD.DAT");  // the committed file set aside, the new one marked
     ASSERT_GT(handle, 0);
-    EXPECT_TRUE(in_order({"rename OLD.DAT OLD.DAT+original", "flush directory", "create OLD.DAT"}));
+    EXPECT_TRUE(in_order({"rename OLD.DAT OLD.DAT+original", "create OLD.DAT+new", "flush directory",
+                          "create OLD.DAT"}));
+    ASSERT_GT(dos::write(handle, "new"), 0);
+    ASSERT_EQ(dos::close(handle), 0);  // its name on the device before the one set aside goes
+    EXPECT_TRUE(in_order({"flush directory", "unlink OLD.DAT+new", "unlink OLD.DAT+original", "flush directory"}));
 
     log_name_steps();
     ASSERT_GT(dos::write(dos::create("NEW.DAT"), "half"), 0);
