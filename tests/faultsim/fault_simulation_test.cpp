@@ -15,7 +15,6 @@
 //     \CONFIG.OLD as the clean run did and CONFIGUR.DAT as at one of its
 //     prompts, and nothing of the host's own beside them.
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -23,7 +22,6 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <poll.h>
@@ -302,33 +300,24 @@ TwoRuns simulate_two_runs(const std::string& fixture, const char* program, const
     EXPECT_FALSE(clean.calls.empty());
     TwoRuns tally;
     std::mutex lock;
-    std::atomic<size_t> next{0};
     const struct { const char* keys; int entry; } b_runs[] = {{"q\r", 0}, {"1\rq\r", 1}};
     const size_t step = static_cast<size_t>(call_step());
     const size_t count = (clean.calls.size() + step - 1) / step * 2;
-    const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> pool;
-    for (unsigned w = 0; w < workers; ++w) {
-        pool.emplace_back([&, w] {
-            const fs::path scratch = base / ("worker" + std::to_string(w));
-            for (size_t i = next++; i < count; i = next++) {
-                const size_t call = i / 2 * step;
-                const auto& b_run = b_runs[i % 2];
-                bool refused = false;
-                const std::string problem = check_two_runs(scratch, kit, program, keys_a, clean, call, b_run.keys,
-                                                           b_run.entry, entries, &refused);
-                std::lock_guard<std::mutex> hold(lock);
-                ++tally.cases;
-                if (refused) ++tally.b_refused;
-                if (problem.empty()) continue;
-                const Call& c = clean.calls[call];
-                tally.broken.push_back("A held before call " + std::to_string(call + 1) + " (" + c.name +
-                                       (c.detail.empty() ? "" : " " + c.detail) + "), B typing " +
-                                       (b_run.entry > 0 ? "a selection" : "a quit") + ": " + problem);
-            }
-        });
-    }
-    for (std::thread& t : pool) t.join();
+    on_workers(base, count, 4, [&](const fs::path& scratch, size_t i) {
+        const size_t call = i / 2 * step;
+        const auto& b_run = b_runs[i % 2];
+        bool refused = false;
+        const std::string problem =
+            check_two_runs(scratch, kit, program, keys_a, clean, call, b_run.keys, b_run.entry, entries, &refused);
+        std::lock_guard<std::mutex> hold(lock);
+        ++tally.cases;
+        if (refused) ++tally.b_refused;
+        if (problem.empty()) return;
+        const Call& c = clean.calls[call];
+        tally.broken.push_back("A held before call " + std::to_string(call + 1) + " (" + c.name +
+                               (c.detail.empty() ? "" : " " + c.detail) + "), B typing " +
+                               (b_run.entry > 0 ? "a selection" : "a quit") + ": " + problem);
+    });
     fs::remove_all(base);
     std::sort(tally.broken.begin(), tally.broken.end());
     std::printf("%s: run A held before each of its %zu host file calls (every %zu.), %d cases: run B refused a "
@@ -354,25 +343,16 @@ Tally simulate(const std::string& fixture, const Kit& kit, const std::string& ke
 
     Tally tally;
     std::mutex lock;
-    std::atomic<size_t> next{0};
-    const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> pool;
-    for (unsigned w = 0; w < workers; ++w) {
-        pool.emplace_back([&, w] {
-            const fs::path scratch = base / ("worker" + std::to_string(w));
-            for (size_t i = next++; i < cases.size(); i = next++) {
-                const Case& c = cases[i];
-                const std::string problem = check_case(scratch, kit, keys, clean, c, tally, lock);
-                if (problem.empty()) continue;
-                const Call& call = clean.calls[c.call];
-                std::lock_guard<std::mutex> hold(lock);
-                tally.broken.push_back("call " + std::to_string(c.call + 1) + " (" + call.name +
-                                       (call.detail.empty() ? "" : " " + call.detail) + ") with " +
-                                       error_name(c.error) + ": " + problem);
-            }
-        });
-    }
-    for (std::thread& t : pool) t.join();
+    on_workers(base, cases.size(), 4, [&](const fs::path& scratch, size_t i) {
+        const Case& c = cases[i];
+        const std::string problem = check_case(scratch, kit, keys, clean, c, tally, lock);
+        if (problem.empty()) return;
+        const Call& call = clean.calls[c.call];
+        std::lock_guard<std::mutex> hold(lock);
+        tally.broken.push_back("call " + std::to_string(c.call + 1) + " (" + call.name +
+                               (call.detail.empty() ? "" : " " + call.detail) + ") with " + error_name(c.error) +
+                               ": " + problem);
+    });
     fs::remove_all(base);
 
     std::sort(tally.broken.begin(), tally.broken.end());

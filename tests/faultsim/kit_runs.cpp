@@ -1,5 +1,6 @@
 #include "kit_runs.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -224,6 +225,20 @@ size_t common_prefix(const std::string& a, const std::string& b) {
 long call_step() {
     const char* step_text = std::getenv("FAULTSIM_CALL_STEP");
     return std::max(1L, std::strtol(step_text != nullptr ? step_text : FAULTSIM_CALL_STEP, nullptr, 10));
+}
+
+void on_workers(const fs::path& base, size_t count, unsigned most,
+                const std::function<void(const fs::path& scratch, size_t i)>& each) {
+    std::atomic<size_t> next{0};
+    const unsigned workers = std::max(1u, std::min(most, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w) {
+        pool.emplace_back([&, w] {
+            const fs::path scratch = base / ("worker" + std::to_string(w));
+            for (size_t i = next++; i < count; i = next++) each(scratch, i);
+        });
+    }
+    for (std::thread& t : pool) t.join();
 }
 
 void expect_repaired_by_the_next_run(const Scratch& scratch, const Recording& clean, std::ostringstream& problems) {

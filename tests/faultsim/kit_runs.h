@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -205,6 +206,11 @@ size_t common_prefix(const std::string& a, const std::string& b);
 // as the build sets it, takes a sample of a slower build's calls (the
 // sanitizer build's, the Windows build's under wine).
 long call_step();
+
+// Calls each(scratch, i) for every i below count, on up to most threads at
+// once, each with a scratch directory of its own below base.
+void on_workers(const fs::path& base, size_t count, unsigned most,
+                const std::function<void(const fs::path& scratch, size_t i)>& each);
 
 // After a case: one clean run repairs everything, leaving \CONFIG.SYS and
 // \CONFIG.OLD as the clean run did, CONFIGUR.DAT as at one of its prompts

@@ -16,7 +16,6 @@
 // all but one and only one are taken for the names alone, and for writes
 // at every fourth call; a write is torn after its first sector alone.
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +26,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -458,26 +456,18 @@ Tally simulate_power_cuts(const Fixture& f) {
     Tally tally;
     tally.states = states.size();
     std::mutex lock;
-    std::atomic<size_t> next{0};
-    const unsigned workers = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> pool;
-    for (unsigned w = 0; w < workers; ++w) {
-        pool.emplace_back([&, w] {
-            const fs::path scratch = base / ("worker" + std::to_string(w));
-            for (size_t i = next++; i < states.size(); i = next++) {
-                const std::string problem = check_state(scratch, replay, clean, states[i]);
-                if (problem.empty()) continue;
-                std::lock_guard<std::mutex> hold(lock);
-                tally.broken.push_back("cut before call " + std::to_string(states[i].cut) + " (" +
-                                       (states[i].cut <= static_cast<long>(clean.calls.size())
-                                            ? clean.calls[static_cast<size_t>(states[i].cut - 1)].name + " " +
-                                                  clean.calls[static_cast<size_t>(states[i].cut - 1)].detail
-                                            : std::string("the end")) +
-                                       "), " + states[i].how + ": " + problem);
-            }
-        });
-    }
-    for (std::thread& t : pool) t.join();
+    on_workers(base, states.size(), 8, [&](const fs::path& scratch, size_t i) {
+        const std::string problem = check_state(scratch, replay, clean, states[i]);
+        if (problem.empty()) return;
+        const CutState& s = states[i];
+        const std::string call = s.cut <= static_cast<long>(clean.calls.size())
+                                     ? clean.calls[static_cast<size_t>(s.cut - 1)].name + " " +
+                                           clean.calls[static_cast<size_t>(s.cut - 1)].detail
+                                     : std::string("the end");
+        std::lock_guard<std::mutex> hold(lock);
+        tally.broken.push_back("cut before call " + std::to_string(s.cut) + " (" + call + "), " + s.how + ": " +
+                               problem);
+    });
     fs::remove_all(base);
     std::sort(tally.broken.begin(), tally.broken.end());
     std::printf("%s: %ld host file calls, %zu changes, %zu disk states (%s form); %zu broken\n", f.name,
