@@ -8,9 +8,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -449,10 +449,18 @@ TEST_P(RepairAtTheStart, LeavesAloneWhatIsNotTheKitsToChange) {
     if (c.told == nullptr) {
         EXPECT_EQ(diagnostics, "");
     } else {
-        const std::regex line("[^:\n]+: [^\n]*/" + std::regex_replace(c.told, std::regex("[.+]"), "\\$&") +
-                              ": left as it is: [^\n]+\n");
-        const auto named = std::distance(std::sregex_iterator(diagnostics.begin(), diagnostics.end(), line),
-                                         std::sregex_iterator());
+        // "PROGRAM: PATH/NAME: left as it is: REASON", once.
+        const std::string naming = "/" + std::string(c.told) + ": left as it is: ";
+        int named = 0;
+        std::istringstream lines(diagnostics);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t program_end = line.find(": ");
+            const size_t at = line.find(naming);
+            if (program_end != std::string::npos && at != std::string::npos && at > program_end &&
+                line.size() > at + naming.size()) {
+                ++named;
+            }
+        }
         EXPECT_EQ(named, 1) << diagnostics;
     }
     for (const std::string& name : c.unchanged) {
