@@ -30,6 +30,7 @@ struct CheckState {
     bool ends_with_line_feed = false;
     bool has_blocks = false;         // start-up menu blocks
     bool last_block_common = false;
+    int32_t text_end = 0;            // where the text ends: its first ^Z, or the file's end
     FioHandle config_sys = -1;
     char line[CONFIG_LINE_MAX + 1] = {};
     TextBlock text = {};
@@ -157,22 +158,25 @@ void scan_config_sys(CheckState& state) {
         state.text_seen = true;
         state.ends_with_line_feed = last == '\n';
     }
+    state.text_end = position;
 }
 
-// Copies \CONFIG.SYS up to its first ^Z into \CONFIG.OLD and ends the copy
-// with one ^Z; \CONFIG.OLD is complete and committed on return. Returns the
-// offset where the copy stopped.
+// Copies \CONFIG.SYS up to its first ^Z, where the scan found the text to
+// end, into \CONFIG.OLD a block at a time, and ends the copy with one ^Z;
+// \CONFIG.OLD is complete and committed on return. Returns the offset where
+// the copy stopped.
 int32_t back_up_config_sys(CheckState& state) {
     BackupBlock backup;
     check(fio(FIO_CREATE, config_old_name, 1, &backup.handle), config_old_name);
     int32_t position = 0;
-    int32_t piece_start = 0;
-    state.text.valid = false;
-    while (next_piece(state, &position)) {
-        // The piece's length from the position, not from its text: a NUL
-        // byte in the file is copied like any other.
-        add_to_backup(backup, state.line, static_cast<uint16_t>(position - piece_start));
-        piece_start = position;
+    for (;;) {
+        const unsigned char* bytes = nullptr;
+        uint16_t count = 0;
+        const int16_t result = read_text_span(&bytes, &count, position, state.text_end, state.config_sys, state.text);
+        if (result == TEXT_END) break;
+        check(result, config_sys_name);
+        add_to_backup(backup, reinterpret_cast<const char*>(bytes), count);
+        position += count;
     }
     add_to_backup(backup, END_OF_FILE_MARK, 1);
     flush_backup(backup);

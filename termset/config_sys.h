@@ -43,5 +43,12 @@ constexpr int16_t TEXT_END = 1;     // nothing left: a ^Z, or the end of the fil
 // of a read that failed (a read fault is never taken for the end).
 int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle, TextBlock& block);
 
+// The bytes of the text from position on that the block holds, up to end
+// (where a pass of read_text_line ended): *bytes points into the block,
+// *count says how many. TEXT_PIECE, TEXT_END (at end, or where the file
+// ends before it), or the FIO error number of a read that failed.
+int16_t read_text_span(const unsigned char** bytes, uint16_t* count, int32_t position, int32_t end,
+                       FioHandle handle, TextBlock& block);
+
 // "Press any key to continue:", one key without echo, a line feed.
 void press_any_key();

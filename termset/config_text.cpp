@@ -62,6 +62,20 @@ bool holds(const TextBlock& block, int32_t offset) {
 
 }  // namespace
 
+int16_t read_text_span(const unsigned char** bytes, uint16_t* count, int32_t position, int32_t end,
+                       FioHandle handle, TextBlock& block) {
+    *count = 0;
+    if (position >= end) return TEXT_END;
+    if (!holds(block, position)) {
+        if (const int error = load_block(block, position, handle)) return static_cast<int16_t>(error);
+        if (!holds(block, position)) return TEXT_END;
+    }
+    const int32_t held = block.start + block.count - position;
+    *count = static_cast<uint16_t>(held < end - position ? held : end - position);
+    *bytes = block.bytes + (position - block.start);
+    return TEXT_PIECE;
+}
+
 int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle, TextBlock& block) {
     uint16_t count = 0;
     bool ended = false;

@@ -16,7 +16,14 @@
 
 namespace {
 
-const std::string kIncomplete = "BUFFERS=20\r\nDOS=HIGH\r\nSHELL=C:\\COMMAND.COM /P\r\nLASTDRIVE=Z\r\n";
+// Longer than a block of the check, so that the backup reads the file again
+// where the check has let go of its first block.
+std::string incomplete_text() {
+    std::string text = "BUFFERS=20\r\nDOS=HIGH\r\nSHELL=C:\\COMMAND.COM /P\r\nLASTDRIVE=Z\r\n";
+    while (text.size() <= CONFIG_BLOCK_SIZE) text += "REM the operator's own settings\r\n";
+    return text;
+}
+const std::string kIncomplete = incomplete_text();
 const std::string kOlderBackup = "BUFFERS=10\r\n\x1a";
 
 const std::string kChecking =
