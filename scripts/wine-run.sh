@@ -24,4 +24,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ] || ! running; then
     "$server" -p </dev/null >/dev/null 2>&1 || true
     "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 fi
+# Debian's wine has no preloader to keep its fixed addresses free: with the
+# address space laid out at random, a start now and then finds one taken
+# ("failed to map the shared user data", hidden by WINEDEBUG=-all) and ends
+# with status 1 before the program's first instruction (one start in some
+# thousands in the test suites). Laid out the same way every time, as
+# setarch -R has it, the addresses are free every time.
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+    exec setarch "$(uname -m)" -R "$wine" "$@"
+fi
 exec "$wine" "$@"
