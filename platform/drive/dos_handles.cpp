@@ -29,7 +29,10 @@ int dos_handle_add(int fd) {
     for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
         if (slots[i].used) continue;
         slots[i].used = true;
-        slots[i].handle = DosHandle{};
+        // All else cleared but the block's bytes, which no one looks at
+        // before a read fills them.
+        static_cast<DosHandleState&>(slots[i].handle) = DosHandleState{};
+        slots[i].handle.block.valid = false;
         slots[i].handle.fd = fd;
         return DOS_FIRST_FILE_HANDLE + i;
     }

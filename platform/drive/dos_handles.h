@@ -13,7 +13,8 @@ constexpr uint16_t DOS_FIRST_FILE_HANDLE = 5;
 constexpr int DOS_FILE_HANDLE_COUNT = 32;
 constexpr int64_t DOS_FILE_SIZE_LIMIT = HOST_DOS_FILE_SIZE_LIMIT;
 
-struct DosHandle {
+// What a handle keeps besides its block.
+struct DosHandleState {
     int fd = -1;
     bool readable = false;
     bool writable = false;
@@ -31,8 +32,11 @@ struct DosHandle {
     // The file's length as the handle last saw or made it: a hint, never
     // trusted for what the file holds.
     int64_t length_seen = 0;
+    DosWriteRun run;  // the gather's own (dos_gather.h)
+};
+
+struct DosHandle : DosHandleState {
     DosReadBlock block;  // the blocks' own (dos_blocks.h)
-    DosWriteRun run;     // the gather's own (dos_gather.h)
 };
 
 // True when another file can be opened.

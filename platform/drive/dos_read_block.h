@@ -8,9 +8,12 @@
 constexpr uint16_t DOS_BLOCK_SIZE = 32768;
 
 // count bytes from start (fewer than DOS_BLOCK_SIZE where the file ended).
+// The bytes are not cleared, at the start or for a new handle: only the
+// first count of a valid block are ever looked at, and a page of them is
+// touched only when a read fills it.
 struct DosReadBlock {
     bool valid = false;
     uint16_t count = 0;
     int64_t start = 0;
-    unsigned char bytes[DOS_BLOCK_SIZE] = {};
+    unsigned char bytes[DOS_BLOCK_SIZE];
 };
