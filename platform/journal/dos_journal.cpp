@@ -45,6 +45,13 @@ int unlink_existing(const char* path) {
     return host_file_calls.unlink(path) == 0 || errno == ENOENT ? 0 : errno;
 }
 
+// Removes the data file's companion of that suffix, when it is there.
+int unlink_companion(const char* path, const char* suffix) {
+    char companion[DOS_COMPANION_PATH_SIZE];
+    if (!dos_journal_companion(path, suffix, companion, sizeof companion)) return ENAMETOOLONG;
+    return unlink_existing(companion);
+}
+
 // The journal's header, for a file with committed bytes.
 int start_journal(DosJournalFile& f, int fd) {
     HostFileInfo info;
@@ -155,15 +162,10 @@ int sync_journal(DosJournalFile& f) {
 // is harmless (a file set aside without its mark is never put back over
 // the file there; a mark without it only goes).
 int remove_undo(const DosJournalFile& f) {
-    char companion[DOS_COMPANION_PATH_SIZE];
     if (f.undo == DosUndo::RESTORE_ORIGINAL) {
-        if (!dos_journal_companion(f.path, DOS_NEW_FILE_SUFFIX, companion, sizeof companion)) return ENAMETOOLONG;
-        if (const int error = unlink_existing(companion)) return error;
+        if (const int error = unlink_companion(f.path, DOS_NEW_FILE_SUFFIX)) return error;
     }
-    if (!dos_journal_companion(f.path, dos_undo_suffix(f.undo), companion, sizeof companion)) {
-        return ENAMETOOLONG;
-    }
-    return unlink_existing(companion);
+    return unlink_companion(f.path, dos_undo_suffix(f.undo));
 }
 
 }  // namespace
@@ -200,11 +202,7 @@ void dos_journal_rollback(int file) {
         }
         case DosUndo::RESTORE_ORIGINAL:
             error = host_file_calls.rename(companion, f.path) == 0 ? 0 : errno;
-            if (error == 0) {
-                error = dos_journal_companion(f.path, DOS_NEW_FILE_SUFFIX, companion, sizeof companion)
-                            ? unlink_existing(companion)
-                            : ENAMETOOLONG;
-            }
+            if (error == 0) error = unlink_companion(f.path, DOS_NEW_FILE_SUFFIX);
             break;
         case DosUndo::NOTHING:
             break;

@@ -1,11 +1,12 @@
 #include "platform/system/diagnostic.h"
 
-#include <cerrno>  // program_invocation_short_name: the last part of the name it was started by
+#include <cerrno>
 #include <unistd.h>
 
 #include "platform/system/diagnostic_line.h"
 
-
+// The program's name is the C library's program_invocation_short_name (of
+// <cerrno>): the last part of the name it was started by.
 void diagnostic(const char* subject, const char* message) {
     const int saved_errno = errno;
     char line[DIAGNOSTIC_LINE_SIZE];

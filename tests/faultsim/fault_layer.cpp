@@ -22,14 +22,13 @@
 //                              that the calls between them are known as
 //                              the commit's
 //   BREVANDOR_FAULT_RECORD=F   write to F what each call that succeeded
-//                              did to the files, with the call's number,
-//                              for a model of the disk to replay: "open
-//                              FD FLAGS PATH", "pwrite FD OFFSET HEX",
-//                              "ftruncate FD LENGTH", "fchmod FD MODE",
-//                              "unlink PATH", "rename FROM\tTO",
-//                              "fsync FD", "dup FD NEW", "close FD";
-//                              an open also gives the file's identity:
-//                              "open FD FLAGS DEVICE INODE PATH"
+//                              did to the files, a line each after the
+//                              call's number, for a model of the disk to
+//                              replay: "open FD FLAGS DEVICE INODE PATH",
+//                              "pwrite FD OFFSET HEX", "ftruncate FD
+//                              LENGTH", "fchmod FD MODE", "unlink PATH",
+//                              "rename FROM\tTO", "fsync FD", "dup FD NEW",
+//                              "close FD"
 //   BREVANDOR_FAULT_TAG_INODES=1  every inode number the calls give has
 //                              bit 62 set, so that it differs from every
 //                              file's of the disk

@@ -46,7 +46,6 @@ struct File {
     std::string bytes;
     uint32_t mode = 0644;
     bool directory = false;
-    uint64_t inode = 0;  // as the run saw it, 0 when it never opened the file
 };
 
 struct Disk {
@@ -116,7 +115,7 @@ struct Replay {
     Disk before;
     std::vector<Change> changes;
     size_t files_made = 0;
-    std::vector<uint64_t> inodes;  // of every file, as the run saw it
+    std::vector<uint64_t> inodes;  // of every file as the run saw it; 0: never opened
     long last_call = 0;
 };
 
@@ -179,11 +178,9 @@ Replay replay_of(const Recording& clean, const Kit& kit) {
                 apply(live, c);
             }
             descriptors[fd] = found->second;
-            for (Disk* disk : {&live, &r.before}) {
-                if (static_cast<size_t>(found->second) < disk->files.size()) {
-                    disk->files[static_cast<size_t>(found->second)].inode = inode;
-                }
-            }
+            const auto file = static_cast<size_t>(found->second);
+            if (r.inodes.size() <= file) r.inodes.resize(file + 1, 0);
+            r.inodes[file] = inode;
         } else if (kind == "pwrite") {
             int fd = 0;
             std::string hex;
@@ -235,8 +232,7 @@ Replay replay_of(const Recording& clean, const Kit& kit) {
         }
     }
     r.files_made = live.files.size();
-    r.inodes.clear();
-    for (const File& file : live.files) r.inodes.push_back(file.inode);
+    r.inodes.resize(r.files_made, 0);
     return r;
 }
 
