@@ -216,7 +216,8 @@ int put_back_original(const char* original, const char* path, const char* marker
     const bool tied = says == MarkSays::OVER_ORIGINAL || says == MarkSays::EMPTY;
     if (exists(path) && !tied) {
         tell_left_alone(original, NOT_MADE_FOR_IT);
-        return 0;
+        // An empty mark beside a file with bytes holds nothing: it goes.
+        return says == MarkSays::STALE ? unlink_existing(marker) : 0;
     }
     int error = host_file_calls.rename(original, path) == 0 || errno == ENOENT ? 0 : errno;
     if (error == 0 && marked && says != MarkSays::NOT_ITS) {

@@ -321,6 +321,7 @@ struct LeftAlone {
     std::vector<std::string> unchanged;  // names of the drive; "OUTSIDE": the file outside
     const char* opened;                  // the file the start opens
     const char* told = nullptr;          // the companion a diagnostic names, once
+    std::vector<std::string> gone = {};  // what holds nothing and goes
 };
 void PrintTo(const LeftAlone& c, std::ostream* os) { *os << c.what; }
 
@@ -383,7 +384,7 @@ const LeftAlone kLeftAlone[] = {
          write_file("CONFIGUR.DAT", kKept);
          write_file("CONFIGUR.DAT+new", "");
      },
-     {"CONFIGUR.DAT"}, "CONFIGUR.DAT"},
+     {"CONFIGUR.DAT"}, "CONFIGUR.DAT", nullptr, {"CONFIGUR.DAT+new"}},
     {"MarkOfAnotherFile",
      [](const std::string&) {
          write_file("E.DAT", "e");
@@ -398,6 +399,13 @@ const LeftAlone kLeftAlone[] = {
          write_file("CONFIG.OLD+original", "BUFFERS=10\r\n");
      },
      {"CONFIG.OLD", "CONFIG.OLD+original"}, "CONFIG.OLD", "CONFIG.OLD+original"},
+    {"OriginalAndEmptyMarkBesideAFileCopiedIn",
+     [](const std::string&) {
+         write_file("CONFIG.OLD", kKept);
+         write_file("CONFIG.OLD+original", "BUFFERS=10\r\n");
+         write_file("CONFIG.OLD+new", "");
+     },
+     {"CONFIG.OLD", "CONFIG.OLD+original"}, "CONFIG.OLD", "CONFIG.OLD+original", {"CONFIG.OLD+new"}},
     {"OriginalBesideAFileOfAnotherMark",
      [](const std::string&) {
          write_file("E.DAT", "e");
@@ -467,6 +475,7 @@ TEST_P(RepairAtTheStart, LeavesAloneWhatIsNotTheKitsToChange) {
         EXPECT_EQ(name == "OUTSIDE" ? read_file(outside) : read_file(name), before[name]) << name;
     }
     struct stat kept;
+    for (const std::string& name : c.gone) EXPECT_NE(access(name.c_str(), F_OK), 0) << name << " is left";
     if (lstat("CONFIG.SYS", &kept) == 0) {
         EXPECT_TRUE(S_ISREG(kept.st_mode)) << "CONFIG.SYS is no link now";
     }
