@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/journal/dos_journal_format.h"
 #include "platform/system/file_calls.h"
 
 // How a file's change since the last commit point is undone.
@@ -36,7 +37,12 @@ struct DosJournalFile {
     uint64_t device = 0;
     uint64_t inode = 0;
     int journal_fd = -1;             // RESTORE_BYTES: open for reading and writing, else -1
-    uint64_t nonce = 0;              // RESTORE_BYTES: the journal's own
+    int mark_fd = -1;                // REMOVE, RESTORE_ORIGINAL: NAME+new, open for writing, else -1
+    uint64_t nonce = 0;              // the journal's or the mark's own
+    bool stamped = false;            // the companion has room for a stamp
+    DosStamp stamp = {};             // as written there
+    DosStamp stamp_before_write = {};  // as it was before the last write's
+    int64_t length = 0;              // the file's length as the run's changes leave it
     int64_t committed_length = 0;
     int64_t journal_end = 0;         // where the next record goes
     int saved_count = 0;             // ranges of committed bytes in the journal, sorted
@@ -45,6 +51,12 @@ struct DosJournalFile {
 };
 
 extern DosJournalFile dos_journal_files[DOS_JOURNAL_FILE_COUNT];
+
+// The stamp of a companion just made, for a file of that length that no
+// change has touched yet.
+DosStamp dos_journal_first_stamp(int64_t length);
+// Writes the stamp into the entry's companion. 0 or errno.
+int dos_journal_write_stamp(DosJournalFile& f, const DosStamp& stamp);
 
 // The suffix of the file beside a data file that undoes a change of this kind.
 const char* dos_undo_suffix(DosUndo undo);
@@ -63,9 +75,22 @@ enum class DosReplay : uint8_t {
     NOT_ITS,     // none of the kit's, or made for another file than the one there
 };
 
-// Puts the file at path back as its journal (open for reading) records it.
-// 0 or errno, and what the journal was.
-int dos_journal_replay(int journal_fd, const char* path, DosReplay* found);
+// Puts the file at path back as its journal (open for reading, and for
+// writing where it can be) records it. At a start (judged), a journal whose
+// stamp says the file is in no state its run left is left alone (NOT_ITS),
+// and one whose run never changed the file puts nothing back. 0 or errno,
+// and what the journal was.
+int dos_journal_replay(int journal_fd, bool writable, const char* path, bool judged, DosReplay* found);
+
+// What a companion's stamp says of the file it was made for, open at fd.
+enum class DosJudged : uint8_t {
+    RUNS,       // in a state the run left, or being put back
+    UNTOUCHED,  // no change of the run's reached it
+    OTHER,      // in no state the run left: another has changed it since
+};
+DosJudged dos_journal_judge(int fd, int64_t length, const DosStamp& stamp);
+// True when the stamp is to be looked at: written in this boot of the system.
+bool dos_journal_stamp_holds(const DosStamp& stamp);
 // Forgets the directories already put back (the end of the program).
 void dos_journal_forget_directories();
 // Puts back every data file of the directory of path (its first

@@ -23,6 +23,8 @@ bool ends_with(const char* name, size_t length, const char* suffix) {
 }
 
 constexpr unsigned char JOURNAL_START[] = {'B', 'R', 'J', '2'};
+constexpr unsigned char STAMPED_JOURNAL_START[] = {'B', 'R', 'J', '3'};
+constexpr unsigned char STAMP_START[] = {'B', 'R', 'S', '1'};
 constexpr unsigned char NEW_MARK_START[] = {'B', 'R', 'N', '2'};
 constexpr unsigned char OVER_ORIGINAL_MARK_START[] = {'B', 'R', 'O', '2'};
 
@@ -58,15 +60,18 @@ void get_owner(const unsigned char* at, DosCompanionOwner* owner) {
 
 }  // namespace
 
-void dos_journal_put_header(unsigned char* header, int64_t length, const DosCompanionOwner& owner) {
-    std::memcpy(header, JOURNAL_START, sizeof JOURNAL_START);
+void dos_journal_put_header(unsigned char* header, int64_t length, const DosCompanionOwner& owner, bool stamped) {
+    std::memcpy(header, stamped ? STAMPED_JOURNAL_START : JOURNAL_START, sizeof JOURNAL_START);
     put_number(header + 4, static_cast<uint64_t>(length), 8);
     put_owner(header + 12, owner);
     put_number(header + 36, check_of(header, 36), 4);
 }
 
-bool dos_journal_get_header(const unsigned char* header, int64_t* length, DosCompanionOwner* owner) {
-    if (std::memcmp(header, JOURNAL_START, sizeof JOURNAL_START) != 0) return false;
+bool dos_journal_get_header(const unsigned char* header, int64_t* length, DosCompanionOwner* owner,
+                            bool* stamped) {
+    const bool with_stamp = std::memcmp(header, STAMPED_JOURNAL_START, sizeof STAMPED_JOURNAL_START) == 0;
+    if (!with_stamp && std::memcmp(header, JOURNAL_START, sizeof JOURNAL_START) != 0) return false;
+    if (stamped != nullptr) *stamped = with_stamp;
     if (get_number(header + 36, 4) != check_of(header, 36)) return false;
     *length = static_cast<int64_t>(get_number(header + 4, 8));
     get_owner(header + 12, owner);
@@ -85,6 +90,66 @@ bool dos_journal_get_new_mark(const unsigned char* mark, DosCompanionOwner* owne
     if (get_number(mark + 28, 4) != check_of(mark, 28)) return false;
     get_owner(mark + 4, owner);
     return true;
+}
+
+namespace {
+
+void put_state(unsigned char* at, const DosFileState& state) {
+    put_number(at, static_cast<uint64_t>(state.length), 8);
+    put_number(at + 8, static_cast<uint64_t>(state.tail_at), 8);
+    put_number(at + 16, state.tail_length, 4);
+    put_number(at + 20, state.tail_check, 4);
+}
+
+DosFileState get_state(const unsigned char* at) {
+    return {static_cast<int64_t>(get_number(at, 8)), static_cast<int64_t>(get_number(at + 8, 8)),
+            static_cast<uint32_t>(get_number(at + 16, 4)), static_cast<uint32_t>(get_number(at + 20, 4))};
+}
+
+uint32_t stamp_check(const unsigned char* at, uint64_t nonce) {
+    Check check;
+    check.mix_number(nonce, 8);
+    check.mix_bytes(at, DOS_STAMP_SIZE - 4);
+    return check.hash;
+}
+
+}  // namespace
+
+void dos_journal_put_stamp(unsigned char* at, uint64_t nonce, const DosStamp& stamp) {
+    std::memcpy(at, STAMP_START, sizeof STAMP_START);
+    put_number(at + 4, stamp.boot, 8);
+    put_number(at + 12, stamp.flags, 4);
+    put_state(at + 16, stamp.before);
+    put_state(at + 40, stamp.after);
+    put_number(at + 64, stamp_check(at, nonce), 4);
+}
+
+bool dos_journal_get_stamp(const unsigned char* at, uint64_t nonce, DosStamp* stamp) {
+    if (std::memcmp(at, STAMP_START, sizeof STAMP_START) != 0) return false;
+    if (get_number(at + 64, 4) != stamp_check(at, nonce)) return false;
+    stamp->boot = get_number(at + 4, 8);
+    stamp->flags = static_cast<uint32_t>(get_number(at + 12, 4));
+    stamp->before = get_state(at + 16);
+    stamp->after = get_state(at + 40);
+    return stamp->before.tail_length <= DOS_STAMP_TAIL_MAX && stamp->after.tail_length <= DOS_STAMP_TAIL_MAX;
+}
+
+uint32_t dos_journal_tail_check(const unsigned char* bytes, uint32_t count) {
+    Check check;
+    check.mix_bytes(bytes, count);
+    return check.hash;
+}
+
+DosFileState dos_journal_state_after(int64_t length, int64_t at, const unsigned char* bytes, uint32_t count) {
+    const uint32_t tail = count < DOS_STAMP_TAIL_MAX ? count : DOS_STAMP_TAIL_MAX;
+    const int64_t end = at + static_cast<int64_t>(count);
+    const int64_t tail_at = end - static_cast<int64_t>(tail);
+    return {length, tail_at, tail, dos_journal_tail_check(bytes + (count - tail), tail)};
+}
+
+bool dos_journal_same_boot(uint64_t a, uint64_t b) {
+    if (a == 0 || b == 0) return false;
+    return (a > b ? a - b : b - a) <= 2;
 }
 
 void dos_journal_put_record_header(uint64_t nonce, int64_t offset, uint32_t length) {

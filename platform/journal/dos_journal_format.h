@@ -28,6 +28,21 @@
 // after the records that protect it are on the device. A companion whose
 // check fails, or that names another file than the one there now, is none
 // of the kit's: it is left alone.
+//
+// A journal that begins 'B', 'R', 'J', '3' (and a mark of 100 bytes) holds
+// a stamp after its header (and after the mark's 32 bytes), the journal's
+// records after the stamp. The stamp tells what the data file is like
+// while the run changes it: it is rewritten, not flushed, before each
+// change the run makes to the file, and names the state before that change
+// and the state after it (the file's length, and a check of the last bytes
+// the change wrote). Within one boot of the system a companion with its
+// stamp is then acted on only while the file is in one of those states: a
+// file the operator copied over it since is left alone. After a power
+// loss the stamp may be older than the file, and is not looked at.
+// A stamp: 'B', 'R', 'S', '1', the boot (8 bytes), its flags (4), the state
+// before and the state after (24 each: the length, 8; where the checked
+// bytes begin, 8; how many they are, at most DOS_STAMP_TAIL_MAX, 4; their
+// check, 4), and a check of the 64 bytes and the companion's nonce (4).
 #pragma once
 
 #include <cstddef>
@@ -39,6 +54,12 @@ constexpr char DOS_ORIGINAL_SUFFIX[] = "+original";
 
 constexpr size_t DOS_JOURNAL_HEADER_SIZE = 40;
 constexpr size_t DOS_NEW_MARK_SIZE = 32;
+constexpr size_t DOS_STAMP_SIZE = 68;
+constexpr size_t DOS_STAMPED_MARK_SIZE = DOS_NEW_MARK_SIZE + DOS_STAMP_SIZE;
+// The records of a stamped journal begin here.
+constexpr size_t DOS_STAMPED_RECORDS_AT = DOS_JOURNAL_HEADER_SIZE + DOS_STAMP_SIZE;
+// A state's check covers at most this many of the last bytes written.
+constexpr uint32_t DOS_STAMP_TAIL_MAX = 256;
 constexpr size_t DOS_JOURNAL_RECORD_HEADER_SIZE = 16;
 constexpr uint32_t DOS_JOURNAL_RECORD_MAX = 65536;
 
@@ -53,9 +74,42 @@ struct DosCompanionOwner {
     uint64_t nonce;
 };
 
-void dos_journal_put_header(unsigned char* header, int64_t length, const DosCompanionOwner& owner);
+// stamped: a journal whose stamp follows the header.
+void dos_journal_put_header(unsigned char* header, int64_t length, const DosCompanionOwner& owner,
+                            bool stamped = true);
 // False when the header is not a whole journal header of the kit's.
-bool dos_journal_get_header(const unsigned char* header, int64_t* length, DosCompanionOwner* owner);
+bool dos_journal_get_header(const unsigned char* header, int64_t* length, DosCompanionOwner* owner,
+                            bool* stamped = nullptr);
+
+// A state of the data file: its length, and the check of the bytes
+// [tail_at, tail_at + tail_length) in it.
+struct DosFileState {
+    int64_t length;
+    int64_t tail_at;
+    uint32_t tail_length;
+    uint32_t tail_check;
+};
+enum : uint32_t {
+    DOS_STAMP_CHANGED = 1,         // a change was begun: after holds
+    DOS_STAMP_BEFORE_CHANGED = 2,  // before is what an earlier change left
+    DOS_STAMP_PUTTING_BACK = 4,    // the file is being put back: any state is its own
+};
+struct DosStamp {
+    uint64_t boot;
+    uint32_t flags;
+    DosFileState before;
+    DosFileState after;
+};
+void dos_journal_put_stamp(unsigned char* at, uint64_t nonce, const DosStamp& stamp);
+// False when the bytes are no whole stamp of that companion.
+bool dos_journal_get_stamp(const unsigned char* at, uint64_t nonce, DosStamp* stamp);
+// The check of a state's bytes.
+uint32_t dos_journal_tail_check(const unsigned char* bytes, uint32_t count);
+// The state after bytes [at, at + count) are written to a file of length
+// length (count may be 0: a cut or an extension to length).
+DosFileState dos_journal_state_after(int64_t length, int64_t at, const unsigned char* bytes, uint32_t count);
+// Two boots are one when both are known and at most 2 apart.
+bool dos_journal_same_boot(uint64_t a, uint64_t b);
 
 // over_original: the mark of a file made in place of one set aside.
 void dos_journal_put_new_mark(unsigned char* mark, const DosCompanionOwner& owner, bool over_original);

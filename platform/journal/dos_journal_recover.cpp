@@ -112,10 +112,16 @@ int regular_only(int fd) {
 }
 
 int put_back_from_journal(const char* journal, const char* path) {
-    const int fd = regular_only(file_open_above_console(journal, HOST_OPEN_READ | REPAIR_OPEN, 0));
+    // Open for writing too, to say in its stamp that the file is being put
+    // back; on a drive that takes no writes, for reading.
+    int fd = regular_only(file_open_above_console(journal, HOST_OPEN_READ_WRITE | REPAIR_OPEN, 0));
+    const bool writable = fd >= 0;
+    if (fd < 0 && (errno == EROFS || errno == EACCES)) {
+        fd = regular_only(file_open_above_console(journal, HOST_OPEN_READ | REPAIR_OPEN, 0));
+    }
     if (fd < 0) return errno == ENOENT ? 0 : errno;
     DosReplay found = DosReplay::NOT_ITS;
-    const int error = dos_journal_replay(fd, path, &found);
+    const int error = dos_journal_replay(fd, writable, path, true, &found);
     host_file_calls.close(fd);
     // One that is none of the kit's, or another file's, is left alone.
     if (error == 0 && found == DosReplay::NOT_ITS) tell_left_alone(journal, NOT_MADE_FOR_IT);
@@ -168,6 +174,16 @@ bool read_only(const char* path) {
            (info.permissions & 0222) == 0;
 }
 
+// Whether the file at path (of that length) is the new file as its run
+// left it: in a state the stamp names, or empty while no change reached it.
+bool made_by_the_run(const char* path, int64_t length, const DosStamp& stamp) {
+    const int fd = regular_only(file_open_above_console(path, HOST_OPEN_READ | HOST_OPEN_NO_WAIT, 0));
+    if (fd < 0) return false;
+    const DosJudged judged = dos_journal_judge(fd, length, stamp);
+    host_file_calls.close(fd);
+    return judged == DosJudged::RUNS || (judged == DosJudged::UNTOUCHED && length == 0);
+}
+
 // What a NAME+new mark says of the file at path.
 enum class MarkSays {
     NOT_ITS,        // none of the kit's, or made for another file than the one there
@@ -183,7 +199,7 @@ enum class MarkSays {
 MarkSays read_mark(const char* mark_path, const char* path) {
     const int fd = regular_only(file_open_above_console(mark_path, HOST_OPEN_READ | REPAIR_OPEN, 0));
     if (fd < 0) return MarkSays::NOT_ITS;
-    unsigned char mark[DOS_NEW_MARK_SIZE + 1];
+    unsigned char mark[DOS_STAMPED_MARK_SIZE + 1];
     size_t got = 0;
     const int error = file_read_at(fd, mark, sizeof mark, 0, &got);
     host_file_calls.close(fd);
@@ -197,8 +213,20 @@ MarkSays read_mark(const char* mark_path, const char* path) {
     }
     DosCompanionOwner owner{};
     bool over_original = false;
-    if (got != DOS_NEW_MARK_SIZE || !dos_journal_get_new_mark(mark, &owner, &over_original)) return MarkSays::NOT_ITS;
+    if ((got != DOS_NEW_MARK_SIZE && got != DOS_STAMPED_MARK_SIZE) ||
+        !dos_journal_get_new_mark(mark, &owner, &over_original)) {
+        return MarkSays::NOT_ITS;
+    }
     if (there && (info.device != owner.device || info.inode != owner.inode)) return MarkSays::NOT_ITS;
+    DosStamp stamp{};
+    if (got == DOS_STAMPED_MARK_SIZE && !dos_journal_get_stamp(mark + DOS_NEW_MARK_SIZE, owner.nonce, &stamp)) {
+        return MarkSays::NOT_ITS;
+    }
+    // The file the operator copied over the one made is not the run's.
+    if (there && got == DOS_STAMPED_MARK_SIZE && dos_journal_stamp_holds(stamp) &&
+        !made_by_the_run(path, info.size, stamp)) {
+        return MarkSays::NOT_ITS;
+    }
     return over_original ? MarkSays::OVER_ORIGINAL : MarkSays::NEW_FILE;
 }
 
@@ -333,23 +361,56 @@ int put_back_named(const char* path, bool* changed) {
 
 }  // namespace
 
-int dos_journal_replay(int journal_fd, const char* path, DosReplay* found) {
-    unsigned char header[DOS_JOURNAL_HEADER_SIZE];
+bool dos_journal_stamp_holds(const DosStamp& stamp) {
+    return dos_journal_same_boot(stamp.boot, host_file_calls.boot());
+}
+
+namespace {
+
+bool in_state(int fd, int64_t length, const DosFileState& state) {
+    if (length != state.length) return false;
+    if (state.tail_length == 0) return true;
+    unsigned char bytes[DOS_STAMP_TAIL_MAX];
+    size_t got = 0;
+    if (file_read_at(fd, bytes, state.tail_length, state.tail_at, &got) != 0 || got != state.tail_length) return false;
+    return dos_journal_tail_check(bytes, state.tail_length) == state.tail_check;
+}
+
+}  // namespace
+
+DosJudged dos_journal_judge(int fd, int64_t length, const DosStamp& stamp) {
+    if ((stamp.flags & DOS_STAMP_PUTTING_BACK) != 0) return DosJudged::RUNS;
+    if ((stamp.flags & DOS_STAMP_CHANGED) == 0) return DosJudged::UNTOUCHED;
+    if (in_state(fd, length, stamp.after)) return DosJudged::RUNS;
+    if (in_state(fd, length, stamp.before)) {
+        return (stamp.flags & DOS_STAMP_BEFORE_CHANGED) != 0 ? DosJudged::RUNS : DosJudged::UNTOUCHED;
+    }
+    return DosJudged::OTHER;
+}
+
+int dos_journal_replay(int journal_fd, bool writable, const char* path, bool judged, DosReplay* found) {
+    unsigned char header[DOS_STAMPED_RECORDS_AT];
     size_t got = 0;
     *found = DosReplay::NOT_ITS;
     if (const int error = file_read_at(journal_fd, header, sizeof header, 0, &got)) return error;
-    if (got < sizeof header) {
+    if (got < DOS_JOURNAL_HEADER_SIZE) {
         *found = DosReplay::INCOMPLETE;
         return 0;
     }
     int64_t length = 0;
     DosCompanionOwner owner{};
+    bool stamped = false;
     // A length that no DOS file has is no journal of the kit's.
-    if (!dos_journal_get_header(header, &length, &owner) || length < 0 || length >= HOST_DOS_FILE_SIZE_LIMIT) {
+    if (!dos_journal_get_header(header, &length, &owner, &stamped) || length < 0 ||
+        length >= HOST_DOS_FILE_SIZE_LIMIT) {
+        return 0;
+    }
+    DosStamp stamp{};
+    if (stamped && (got < sizeof header || !dos_journal_get_stamp(header + DOS_JOURNAL_HEADER_SIZE, owner.nonce, &stamp))) {
         return 0;
     }
     // The data file was checked to be a file or a link to one beside it.
-    const int fd = regular_only(file_open_above_console(path, HOST_OPEN_WRITE | HOST_OPEN_NO_WAIT, 0));
+    const int fd = regular_only(file_open_above_console(path, HOST_OPEN_READ_WRITE | HOST_OPEN_NO_WAIT, 0));
     if (fd < 0) return errno == ENOENT ? 0 : errno;
     // The journal was made for this very file, not one put in its place since.
     HostFileInfo info;
@@ -362,8 +423,31 @@ int dos_journal_replay(int journal_fd, const char* path, DosReplay* found) {
         host_file_calls.close(fd);
         return 0;
     }
+    if (judged && stamped && dos_journal_stamp_holds(stamp)) {
+        const DosJudged judgement = dos_journal_judge(fd, info.size, stamp);
+        if (judgement != DosJudged::RUNS) {
+            // A file that no change reached has nothing to put back; one in
+            // no state its run left is another's now.
+            host_file_calls.close(fd);
+            if (judgement == DosJudged::UNTOUCHED) *found = DosReplay::PUT_BACK;
+            return 0;
+        }
+        // A kill while the bytes go back leaves the file in no state the
+        // stamp names: the next start goes on putting it back.
+        if (writable && (stamp.flags & DOS_STAMP_PUTTING_BACK) == 0) {
+            stamp.flags |= DOS_STAMP_PUTTING_BACK;
+            unsigned char bytes[DOS_STAMP_SIZE];
+            dos_journal_put_stamp(bytes, owner.nonce, stamp);
+            size_t done = 0;
+            const int error = file_write_at(journal_fd, bytes, sizeof bytes, DOS_JOURNAL_HEADER_SIZE, &done);
+            if (error != 0 || done < sizeof bytes) {
+                host_file_calls.close(fd);
+                return error != 0 ? error : ENOSPC;
+            }
+        }
+    }
     int error = 0;
-    for (int64_t at = DOS_JOURNAL_HEADER_SIZE; error == 0;) {
+    for (int64_t at = stamped ? DOS_STAMPED_RECORDS_AT : DOS_JOURNAL_HEADER_SIZE; error == 0;) {
         error = file_read_at(journal_fd, dos_journal_buffer, DOS_JOURNAL_RECORD_HEADER_SIZE, at, &got);
         int64_t offset = 0;
         uint32_t bytes = 0;

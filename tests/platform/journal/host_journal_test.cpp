@@ -35,14 +35,15 @@ std::string new_mark_for(const char* name) {
 }
 
 // A journal as the kit makes it for the file name is now, of the committed
-// length, with these records.
+// length, with these records; without a stamp, so that it is put back as
+// after a power loss, whatever the file holds.
 std::string journal_for(const char* name, int64_t length, const std::vector<std::pair<int64_t, std::string>>& records) {
     struct stat info{};
     stat(name, &info);
     const uint64_t nonce = 0x5eed;
     unsigned char header[DOS_JOURNAL_HEADER_SIZE];
     dos_journal_put_header(header, length,
-                           {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), nonce});
+                           {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), nonce}, false);
     std::string bytes(reinterpret_cast<const char*>(header), sizeof header);
     for (const auto& [offset, data] : records) {
         std::memcpy(dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, data.data(), data.size());

@@ -1,0 +1,116 @@
+// A run killed at every call in turn, and then the operator copies a file
+// of their own over each kit file that the run left something beside (in
+// place: the same file, cut and written again, as cp does). The next start
+// must leave every such file as the operator wrote it; a kit file that
+// nobody copied over is repaired as after any kill.
+#include <cstdio>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kit_files.h"
+#include "kit_runs.h"
+
+namespace {
+
+using namespace kit_runs;
+
+const std::string kOperators = "REM The operator's own copy, put here after the run was killed\r\n";
+
+// The kit's files, and whether the killed run left a companion beside each.
+struct KitFile {
+    fs::path path;
+    bool companion;
+};
+
+std::vector<KitFile> kit_files(const Scratch& scratch) {
+    std::vector<KitFile> files;
+    for (const fs::path& path : {scratch.drive() / "CONFIG.SYS", scratch.drive() / "CONFIG.OLD",
+                                 scratch.data() / "CONFIGUR.DAT"}) {
+        bool companion = false;
+        for (const char* suffix : {"+journal", "+new", "+original"}) {
+            companion = companion || fs::exists(path.string() + suffix);
+        }
+        files.push_back({path, companion});
+    }
+    return files;
+}
+
+// Over the file in place: its identity stays, its bytes and length change.
+void copy_over_in_place(const fs::path& path) {
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr) << path;
+    ASSERT_EQ(ftruncate(fileno(file), 0), 0);
+    ASSERT_EQ(std::fwrite(kOperators.data(), 1, kOperators.size(), file), kOperators.size());
+    ASSERT_EQ(std::fclose(file), 0);
+}
+
+struct Figures {
+    int kills = 0;
+    int copied = 0;  // files copied over beside a companion
+    std::vector<std::string> broken;
+};
+
+Figures copy_over_after_every_kill(const Fixture& f) {
+    const fs::path base = fs::temp_directory_path() / ("copied-over-" + std::string(f.name) + "-" +
+                                                       std::to_string(getpid()));
+    const Recording clean = record(base / "clean", f.kit, f.keys);
+    EXPECT_FALSE(clean.calls.empty()) << "no host file calls were traced";
+    Figures figures;
+    std::mutex lock;
+    const size_t step = static_cast<size_t>(call_step());
+    on_workers(base, (clean.calls.size() + step - 1) / step, 4, [&](const fs::path& scratch_dir, size_t i) {
+        const size_t call = i * step;
+        Scratch scratch(scratch_dir, f.kit);
+        const Run killed = scratch.termset(f.keys, {"BREVANDOR_FAULT_AT=" + std::to_string(call + 1),
+                                                    "BREVANDOR_FAULT_CRASH=1"});
+        std::ostringstream problems;
+        if (killed.timed_out) problems << "did not end; ";
+        scratch.wait_for_the_dead_runs_locks();
+        std::vector<fs::path> copied;
+        for (const KitFile& file : kit_files(scratch)) {
+            if (!file.companion || !fs::is_regular_file(file.path)) continue;
+            copy_over_in_place(file.path);
+            copied.push_back(file.path);
+        }
+        scratch.next_start();
+        for (const fs::path& path : copied) {
+            const std::optional<std::string> now = read_if_there(path);
+            if (now != kOperators) {
+                problems << path.filename().string() << " is " << describe(now) << ", not the operator's copy; ";
+            }
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        ++figures.kills;
+        figures.copied += static_cast<int>(copied.size());
+        if (!problems.str().empty()) {
+            figures.broken.push_back("killed at call " + std::to_string(call + 1) + " (" + clean.calls[call].name +
+                                     " " + clean.calls[call].detail + "): " + problems.str());
+        }
+    });
+    fs::remove_all(base);
+    std::printf("%s: %d kills, %d files copied over beside what a kill left; %zu broken\n", f.name, figures.kills,
+                figures.copied, figures.broken.size());
+    return figures;
+}
+
+class CopiedOverAfterAKill : public ::testing::TestWithParam<Fixture (*)()> {};
+
+TEST_P(CopiedOverAfterAKill, KeepsTheOperatorsCopy) {
+    const Figures figures = copy_over_after_every_kill(GetParam()());
+    EXPECT_GT(figures.copied, 0) << "no kill left anything beside a file";
+    for (size_t i = 0; i < figures.broken.size() && i < 20; ++i) ADD_FAILURE() << figures.broken[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CopiedOverAfterAKill,
+                         ::testing::Values(&empty_drive, &incomplete_config_sys, &two_selections),
+                         [](const auto& info) {
+                             return std::string(info.index == 0   ? "EmptyDrive"
+                                                : info.index == 1 ? "IncompleteConfigSys"
+                                                                  : "TwoSelections");
+                         });
+
+}  // namespace
