@@ -89,6 +89,11 @@ if step "fault simulation" "$logs/faultsim.log" \
     env FAULTSIM_CALL_STEP="${FAULTSIM_CALL_STEP:-2}" "$linux/tests/fault_simulation_tests" --gtest_brief=1; then
     sed -n 's/^\(.*host file calls.*\)$/windows: fault simulation over the Win32 calls, \1/p' "$logs/faultsim.log"
 fi
+# A kill at every second call, and the operator's copy over what it left.
+if step "copies over what a kill left" "$logs/copied-over.log" \
+    env FAULTSIM_CALL_STEP="${FAULTSIM_CALL_STEP:-2}" "$linux/tests/copied_over_tests" --gtest_brief=1; then
+    sed -n 's/^\(.*copied over beside.*\)$/windows: \1/p' "$logs/copied-over.log"
+fi
 unset BREVANDOR_TEST_LAUNCHER BREVANDOR_TEST_PROGRAM_DIRS
 
 # A full disk on a small drive, against the Linux build.
