@@ -203,13 +203,6 @@ void dos_journal_rollback(int file) {
             break;
         case DosUndo::RESTORE_BYTES: {
             DosReplay found = DosReplay::PUT_BACK;
-            // A kill while the bytes go back leaves the file in no state the
-            // stamp names: the next start goes on putting it back.
-            if (f.stamped) {
-                DosStamp putting_back = f.stamp;
-                putting_back.flags |= DOS_STAMP_PUTTING_BACK;
-                (void)dos_journal_write_stamp(f, putting_back);
-            }
             error = dos_journal_replay(f.journal_fd, true, f.path, false, &found);
             // A file replaced under the run is not put back, and its journal
             // stays for whoever looks into it.

@@ -432,19 +432,16 @@ int dos_journal_replay(int journal_fd, bool writable, const char* path, bool jud
             if (judgement == DosJudged::UNTOUCHED) *found = DosReplay::PUT_BACK;
             return 0;
         }
-        // A kill while the bytes go back leaves the file in no state the
-        // stamp names: the next start goes on putting it back.
-        if (writable && (stamp.flags & DOS_STAMP_PUTTING_BACK) == 0) {
-            stamp.flags |= DOS_STAMP_PUTTING_BACK;
-            unsigned char bytes[DOS_STAMP_SIZE];
-            dos_journal_put_stamp(bytes, owner.nonce, stamp);
-            size_t done = 0;
-            const int error = file_write_at(journal_fd, bytes, sizeof bytes, DOS_JOURNAL_HEADER_SIZE, &done);
-            if (error != 0 || done < sizeof bytes) {
-                host_file_calls.close(fd);
-                return error != 0 ? error : ENOSPC;
-            }
-        }
+    }
+    // A kill while the bytes go back leaves the file in no state the stamp
+    // names: the next start goes on putting it back. A stamp that cannot be
+    // written leaves it to be told of then.
+    if (stamped && writable && (stamp.flags & DOS_STAMP_PUTTING_BACK) == 0) {
+        stamp.flags |= DOS_STAMP_PUTTING_BACK;
+        unsigned char bytes[DOS_STAMP_SIZE];
+        dos_journal_put_stamp(bytes, owner.nonce, stamp);
+        size_t done = 0;
+        (void)file_write_at(journal_fd, bytes, sizeof bytes, DOS_JOURNAL_HEADER_SIZE, &done);
     }
     int error = 0;
     for (int64_t at = stamped ? DOS_STAMPED_RECORDS_AT : DOS_JOURNAL_HEADER_SIZE; error == 0;) {

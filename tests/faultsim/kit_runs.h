@@ -158,11 +158,12 @@ public:
     }
 
     // What the next start of a program finds after a kill.
-    void next_start() const {
+    Run next_start(const std::vector<std::string>& extra_env = {}) const {
         wait_for_the_dead_runs_locks();
         std::vector<std::string> env = {"BREVANDOR_DRIVE=" + drive_.string()};
         env.insert(env.end(), env_.begin(), env_.end());
-        run(NEXT_START_PATH, {"\\CONFIG.SYS", "\\CONFIG.OLD", "CONFIGUR.DAT"}, data_.string(), env, "");
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
+        return run(NEXT_START_PATH, {"\\CONFIG.SYS", "\\CONFIG.OLD", "CONFIGUR.DAT"}, data_.string(), env, "");
     }
 
 private:
