@@ -55,15 +55,12 @@ struct Figures {
 };
 
 Figures copy_over_after_every_kill(const Fixture& f) {
-    const fs::path base = fs::temp_directory_path() / ("copied-over-" + std::string(f.name) + "-" +
-                                                       std::to_string(getpid()));
-    const Recording clean = record(base / "clean", f.kit, f.keys);
+    const RecordedFixture fixture = record_fixture("copied-over", f);
+    const Recording& clean = fixture.clean;
     EXPECT_FALSE(clean.calls.empty()) << "no host file calls were traced";
     Figures figures;
     std::mutex lock;
-    const size_t step = static_cast<size_t>(call_step());
-    on_workers(base, (clean.calls.size() + step - 1) / step, 4, [&](const fs::path& scratch_dir, size_t i) {
-        const size_t call = i * step;
+    on_every_call(fixture, [&](const fs::path& scratch_dir, size_t call) {
         Scratch scratch(scratch_dir, f.kit);
         const Run killed = scratch.termset(f.keys, {"BREVANDOR_FAULT_AT=" + std::to_string(call + 1),
                                                     "BREVANDOR_FAULT_CRASH=1"});
@@ -91,7 +88,7 @@ Figures copy_over_after_every_kill(const Fixture& f) {
                                      " " + clean.calls[call].detail + "): " + problems.str());
         }
     });
-    fs::remove_all(base);
+    fs::remove_all(fixture.base);
     std::printf("%s: %d kills, %d files copied over beside what a kill left; %zu broken\n", f.name, figures.kills,
                 figures.copied, figures.broken.size());
     return figures;

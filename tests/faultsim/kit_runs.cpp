@@ -241,6 +241,20 @@ void on_workers(const fs::path& base, size_t count, unsigned most,
     for (std::thread& t : pool) t.join();
 }
 
+RecordedFixture record_fixture(const std::string& test, const Fixture& f) {
+    RecordedFixture fixture;
+    fixture.base = fs::temp_directory_path() / (test + "-" + f.name + "-" + std::to_string(getpid()));
+    fixture.clean = record(fixture.base / "clean", f.kit, f.keys);
+    return fixture;
+}
+
+void on_every_call(const RecordedFixture& fixture,
+                   const std::function<void(const fs::path& scratch, size_t call)>& each) {
+    const size_t step = static_cast<size_t>(call_step());
+    on_workers(fixture.base, (fixture.clean.calls.size() + step - 1) / step, 4,
+               [&](const fs::path& scratch, size_t i) { each(scratch, i * step); });
+}
+
 void expect_repaired_by_the_next_run(const Scratch& scratch, const Recording& clean, std::ostringstream& problems) {
     const Run again = scratch.termset("q\rq\rq\r");
     if (again.status != 0 && again.status != 1) {

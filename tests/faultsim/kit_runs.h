@@ -240,4 +240,16 @@ Fixture incomplete_config_sys();
 // Complete files: one selection, then a second.
 Fixture two_selections();
 
+// A fixture's clean run, recorded in a scratch directory of the test's own
+// (below base, which the test removes when it is done).
+struct RecordedFixture {
+    fs::path base;
+    Recording clean;
+};
+RecordedFixture record_fixture(const std::string& test, const Fixture& f);
+// Calls each(scratch, call) for every call of the clean run (or every
+// step-th: call_step()) at which a case kills a run, on four workers.
+void on_every_call(const RecordedFixture& fixture,
+                   const std::function<void(const fs::path& scratch, size_t call)>& each);
+
 }  // namespace kit_runs

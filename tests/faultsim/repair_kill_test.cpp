@@ -45,15 +45,12 @@ struct Figures {
 };
 
 Figures kill_every_repair(const Fixture& f) {
-    const fs::path base = fs::temp_directory_path() / ("repair-kill-" + std::string(f.name) + "-" +
-                                                       std::to_string(getpid()));
-    const Recording clean = record(base / "clean", f.kit, f.keys);
-    EXPECT_FALSE(clean.calls.empty()) << "no host file calls were traced";
+    const RecordedFixture fixture = record_fixture("repair-kill", f);
+    EXPECT_FALSE(fixture.clean.calls.empty()) << "no host file calls were traced";
     Figures figures;
     std::mutex lock;
-    const size_t step = static_cast<size_t>(call_step());
-    on_workers(base, (clean.calls.size() + step - 1) / step, 4, [&](const fs::path& dir, size_t i) {
-        const std::string at = "BREVANDOR_FAULT_AT=" + std::to_string(i * step + 1);
+    on_every_call(fixture, [&](const fs::path& dir, size_t call) {
+        const std::string at = "BREVANDOR_FAULT_AT=" + std::to_string(call + 1);
         // The same kill again gives the same files, with their identities.
         auto killed_kit = [&]() {
             Scratch scratch(dir, f.kit);
@@ -83,11 +80,11 @@ Figures kill_every_repair(const Fixture& f) {
         ++figures.journals;
         figures.repairs_killed += calls;
         if (!problems.str().empty()) {
-            figures.broken.push_back("run killed at call " + std::to_string(i * step + 1) + ", then " +
+            figures.broken.push_back("run killed at call " + std::to_string(call + 1) + ", then " +
                                      problems.str() + "an uninterrupted repair leaves " + repaired);
         }
     });
-    fs::remove_all(base);
+    fs::remove_all(fixture.base);
     std::printf("%s: %d kills of the run left a journal; %d repairs killed; %zu broken\n", f.name,
                 figures.journals, figures.repairs_killed, figures.broken.size());
     return figures;
