@@ -116,7 +116,6 @@ int dos_gather_put_out() {
     size_t done = 0;
     int error = dos_journal_before_write(handle.file, run.start, run.bytes, run.count);
     if (error == 0) error = file_write_at(handle.fd, run.bytes, run.count, run.start, &done);
-    dos_journal_after_write(handle.file, run.start, run.bytes, run.count, static_cast<uint32_t>(done));
     if (error == 0 && done < run.count) error = ENOSPC;
     if (error == 0) return 0;
     for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {

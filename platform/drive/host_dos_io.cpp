@@ -52,10 +52,8 @@ int set_length_here(DosRequest& request, DosHandle& handle) {
         if (const int stamped = dos_journal_before_write(handle.file, handle.position, nullptr, 0)) {
             return dos_fail_errno(request, stamped, DosActivity::WRITE);
         }
-        if (host_file_calls.ftruncate(handle.fd, handle.position) != 0) {
-            if (!dos_disk_full(errno)) return dos_fail_errno(request, errno, DosActivity::WRITE);
-        } else {
-            dos_journal_after_write(handle.file, handle.position, nullptr, 0, 0);
+        if (host_file_calls.ftruncate(handle.fd, handle.position) != 0 && !dos_disk_full(errno)) {
+            return dos_fail_errno(request, errno, DosActivity::WRITE);
         }
         dos_blocks_forget_file(handle.device, handle.inode);
         dos_gather_forget_reserved(handle.device, handle.inode);
@@ -120,7 +118,6 @@ int dos_service_write(DosRequest& request) {
         } else if (error == 0) {
             error = dos_journal_before_write(handle->file, from, request.data, request.cx);
             if (error == 0) error = file_write_at(handle->fd, request.data, request.cx, from, &done);
-            dos_journal_after_write(handle->file, from, request.data, request.cx, static_cast<uint32_t>(done));
         }
         dos_blocks_forget(handle->device, handle->inode, from, to);
         handle->position += static_cast<int64_t>(done);

@@ -32,9 +32,6 @@ void let_go_of_handles(int file) {
 void close_journal(DosJournalFile& f) {
     if (f.journal_fd >= 0) host_file_calls.close(f.journal_fd);
     f.journal_fd = -1;
-    if (f.mark_fd >= 0) host_file_calls.close(f.mark_fd);
-    f.mark_fd = -1;
-    f.stamped = false;
 }
 
 void clear_change(DosJournalFile& f) {
@@ -64,12 +61,12 @@ int start_journal(DosJournalFile& f, int fd) {
     const int journal_fd = file_open_above_console(journal, HOST_OPEN_READ_WRITE | HOST_OPEN_CREATE | HOST_OPEN_EXCLUSIVE,
                                                     (info.permissions & 0666) | 0600);
     if (journal_fd < 0) return errno;
-    // The header, and the stamp of a file that no change has touched yet.
+    // The header, and a stamp that names no write yet.
     unsigned char header[DOS_STAMPED_RECORDS_AT];
     const uint64_t nonce = host_file_calls.nonce();
     dos_journal_put_header(header, info.size, {info.device, info.inode, nonce});
-    const DosStamp stamp = dos_journal_first_stamp(info.size);
-    dos_journal_put_stamp(header + DOS_JOURNAL_HEADER_SIZE, nonce, stamp);
+    dos_journal_stamp_start(f.stamp, info.size);
+    dos_journal_put_stamp(header + DOS_JOURNAL_HEADER_SIZE, nonce, f.stamp);
     size_t done = 0;
     int error = file_write_at(journal_fd, header, sizeof header, 0, &done);
     if (error == 0 && done < sizeof header) error = ENOSPC;
@@ -83,9 +80,7 @@ int start_journal(DosJournalFile& f, int fd) {
     f.undo = DosUndo::RESTORE_BYTES;
     f.committed_length = info.size;
     f.journal_end = DOS_STAMPED_RECORDS_AT;
-    f.stamped = true;
-    f.stamp = stamp;
-    f.length = info.size;
+    f.changed = false;
     f.journal_synced = false;
     f.journal_named = false;
     f.saved_count = 0;
@@ -326,80 +321,26 @@ int dos_journal_before_change(int file, int fd, bool readable, int64_t from, int
         const int error = save_missing(f, read_fd, start, end);
         if (!readable) host_file_calls.close(read_fd);
         if (error != 0) return error;
-        if (const int synced = sync_journal(f)) return synced;
         mark_saved(f, start, end);
-        return 0;
     }
-    return sync_journal(f);
+    return 0;
 }
-
-DosStamp dos_journal_first_stamp(int64_t length) {
-    DosStamp stamp = {};
-    stamp.boot = host_file_calls.boot();
-    stamp.before = {length, 0, 0, 0};
-    return stamp;
-}
-
-int dos_journal_write_stamp(DosJournalFile& f, const DosStamp& stamp) {
-    const bool journal = f.undo == DosUndo::RESTORE_BYTES;
-    const int fd = journal ? f.journal_fd : f.mark_fd;
-    if (!f.stamped || fd < 0) return 0;
-    unsigned char bytes[DOS_STAMP_SIZE];
-    dos_journal_put_stamp(bytes, f.nonce, stamp);
-    size_t done = 0;
-    int error = file_write_at(fd, bytes, sizeof bytes, journal ? DOS_JOURNAL_HEADER_SIZE : DOS_NEW_MARK_SIZE, &done);
-    if (error == 0 && done < sizeof bytes) error = ENOSPC;
-    if (error == 0) f.stamp = stamp;
-    return error;
-}
-
-namespace {
-
-// The stamp with after as the state the next change leaves; the state the
-// last change left becomes the one before, unless this one only corrects
-// the last.
-DosStamp stamp_for(const DosJournalFile& f, const DosFileState& after, bool correcting) {
-    DosStamp next = f.stamp;
-    if (!correcting && (f.stamp.flags & DOS_STAMP_CHANGED) != 0) {
-        next.before = f.stamp.after;
-        next.flags |= DOS_STAMP_BEFORE_CHANGED;
-    }
-    next.after = after;
-    next.flags |= DOS_STAMP_CHANGED;
-    return next;
-}
-
-DosFileState state_after_write(const DosJournalFile& f, int64_t at, const void* bytes, uint32_t count) {
-    const int64_t end = at + static_cast<int64_t>(count);
-    const int64_t length = count == 0 ? at : larger(f.length, end);
-    return dos_journal_state_after(length, at, static_cast<const unsigned char*>(bytes), count);
-}
-
-}  // namespace
 
 int dos_journal_before_write(int file, int64_t at, const void* bytes, uint32_t count) {
     if (file < 0) return 0;
     DosJournalFile& f = dos_journal_files[file];
-    if (f.undo == DosUndo::NOTHING || !f.stamped) return 0;
-    f.stamp_before_write = f.stamp;
-    return dos_journal_write_stamp(f, stamp_for(f, state_after_write(f, at, bytes, count), false));
-}
-
-void dos_journal_after_write(int file, int64_t at, const void* bytes, uint32_t count, uint32_t done) {
-    if (file < 0) return;
-    DosJournalFile& f = dos_journal_files[file];
-    if (f.undo == DosUndo::NOTHING) return;
-    // A write that failed or was cut short: the stamp names what it left.
-    // One that cannot be written leaves the file to be told of at the next
-    // start rather than put back.
-    if (count > 0 && done == 0) {
-        if (f.stamped) (void)dos_journal_write_stamp(f, f.stamp_before_write);
-        return;
-    }
-    if (done < count && f.stamped) {
-        (void)dos_journal_write_stamp(f, stamp_for(f, state_after_write(f, at, bytes, done), true));
-    }
-    f.length = count == 0 ? at : larger(f.length, at + static_cast<int64_t>(done));
+    if (f.undo != DosUndo::RESTORE_BYTES) return 0;
+    if (!f.changed) dos_journal_stamp_start(f.stamp, f.committed_length);
+    dos_journal_stamp_write(f.stamp, f.committed_length, at, static_cast<const unsigned char*>(bytes), count);
+    unsigned char written[DOS_STAMP_SIZE];
+    dos_journal_put_stamp(written, f.nonce, f.stamp);
+    size_t done = 0;
+    int error = file_write_at(f.journal_fd, written, sizeof written, DOS_JOURNAL_HEADER_SIZE, &done);
+    if (error == 0 && done < sizeof written) error = ENOSPC;
+    if (error != 0) return error;
+    f.journal_synced = false;
+    f.changed = true;
+    return sync_journal(f);
 }
 
 bool dos_journal_failed(int file) { return file >= 0 && dos_journal_files[file].failed; }

@@ -36,16 +36,16 @@ int dos_journal_create_over(const char* path, const HostFileInfo& entry, const H
 
 // Before bytes [from, to) of the file are written (to = INT64_MAX: cut away
 // from from on) and before it grows, through fd (open for reading too when
-// readable). 0 or errno; ENOSPC when the journal does not fit on the disk.
+// readable): the committed bytes go into the journal, which
+// dos_journal_before_write puts on the device before the host write. 0 or
+// errno; ENOSPC when the journal does not fit on the disk.
 int dos_journal_before_change(int file, int fd, bool readable, int64_t from, int64_t to);
 
 // Before the host writes count bytes at at into the file (count 0: sets its
-// length to at), after dos_journal_before_change: the companion's stamp
-// names the state the write leaves. 0 or errno; the write is not made
-// unless this returns 0.
+// length to at), after dos_journal_before_change: the journal's stamp names
+// the write, and the journal, with the records that protect it, is on the
+// device. 0 or errno; the write is not made unless this returns 0.
 int dos_journal_before_write(int file, int64_t at, const void* bytes, uint32_t count);
-// After the host wrote done of the count bytes of that write.
-void dos_journal_after_write(int file, int64_t at, const void* bytes, uint32_t count, uint32_t done);
 
 // True when a commit of the file failed: its data may not be on the device,
 // so it takes no further change, and it is undone by the next rollback.

@@ -36,14 +36,9 @@ bool can_set_aside(const HostFileInfo& entry, int file) {
 // a repair removes that file and no other. A mark that finds no room (a
 // full disk, a file-size limit below its size) stays empty, and the create
 // goes on: an empty mark goes with the file only while that is empty.
-// The mark has room for the stamp of the new file, which no change has
-// touched yet; the entry keeps it open to stamp each change.
-int write_mark(DosJournalFile& f, int marker_fd, const HostFileInfo& info, bool over_original) {
-    unsigned char mark[DOS_STAMPED_MARK_SIZE];
-    const uint64_t nonce = host_file_calls.nonce();
-    dos_journal_put_new_mark(mark, {info.device, info.inode, nonce}, over_original);
-    const DosStamp stamp = dos_journal_first_stamp(0);
-    dos_journal_put_stamp(mark + DOS_NEW_MARK_SIZE, nonce, stamp);
+int write_mark(int marker_fd, const HostFileInfo& info, bool over_original) {
+    unsigned char mark[DOS_NEW_MARK_SIZE];
+    dos_journal_put_new_mark(mark, {info.device, info.inode, host_file_calls.nonce()}, over_original);
     size_t done = 0;
     int error = file_write_at(marker_fd, mark, sizeof mark, 0, &done);
     if (error == 0 && done < sizeof mark) error = ENOSPC;
@@ -53,22 +48,7 @@ int write_mark(DosJournalFile& f, int marker_fd, const HostFileInfo& info, bool 
         return 0;
     }
     if (error == 0 && host_file_calls.fsync(marker_fd) != 0) error = errno;
-    if (error == 0) {
-        f.nonce = nonce;
-        f.stamp = stamp;
-        f.stamped = true;
-        f.length = 0;
-    }
     return error;
-}
-
-// The mark stays open for the stamps while it has room for them.
-void keep_or_close_mark(DosJournalFile& f, int marker_fd) {
-    if (f.stamped) {
-        f.mark_fd = marker_fd;
-    } else {
-        host_file_calls.close(marker_fd);
-    }
 }
 
 int hold(int file, int fd, int* fd_out, int* file_out) {
@@ -110,12 +90,11 @@ int dos_journal_create_new(const char* path, bool read_only, int* fd_out, int* f
         if (error == 0) {
             f.device = info.device;
             f.inode = info.inode;
-            error = write_mark(f, marker_fd, info, false);
+            error = write_mark(marker_fd, info, false);
         }
     }
+    host_file_calls.close(marker_fd);
     if (error != 0) {
-        host_file_calls.close(marker_fd);
-        f.stamped = false;
         // Nothing of the create stays behind.
         if (fd >= 0) {
             host_file_calls.close(fd);
@@ -126,7 +105,6 @@ int dos_journal_create_new(const char* path, bool read_only, int* fd_out, int* f
         dos_journal_release_if_idle(file);
         return error;
     }
-    keep_or_close_mark(f, marker_fd);
     return hold(file, fd, fd_out, file_out);
 }
 
@@ -145,10 +123,8 @@ int dos_journal_create_over(const char* path, const HostFileInfo& entry, const H
     // Made or set aside since the last commit point: undone whole anyway.
     if (file >= 0 && (dos_journal_files[file].undo == DosUndo::REMOVE ||
                       dos_journal_files[file].undo == DosUndo::RESTORE_ORIGINAL)) {
-        if (const int error = dos_journal_before_write(file, 0, nullptr, 0)) return error;
         const int fd = file_open_above_console(path, HOST_OPEN_READ_WRITE | HOST_OPEN_TRUNCATE, 0);
         if (fd < 0) return errno;
-        dos_journal_after_write(file, 0, nullptr, 0, 0);
         return hold(file, fd, fd_out, file_out);
     }
 
@@ -163,7 +139,6 @@ int dos_journal_create_over(const char* path, const HostFileInfo& entry, const H
         int error = fd < 0 ? errno : dos_journal_before_change(file, fd, true, 0, INT64_MAX);
         if (error == 0) error = dos_journal_before_write(file, 0, nullptr, 0);
         if (error == 0 && host_file_calls.ftruncate(fd, 0) != 0) error = errno;
-        if (error == 0) dos_journal_after_write(file, 0, nullptr, 0, 0);
         if (error != 0) {
             if (fd >= 0) host_file_calls.close(fd);
             dos_journal_release_if_idle(file);
@@ -209,10 +184,9 @@ int dos_journal_create_over(const char* path, const HostFileInfo& entry, const H
     error = fd < 0 ? errno : 0;
     HostFileInfo info;
     if (error == 0) error = settle_new_file(fd, mode, true, info);
-    if (error == 0) error = write_mark(f, marker_fd, info, true);
+    if (error == 0) error = write_mark(marker_fd, info, true);
+    host_file_calls.close(marker_fd);
     if (error != 0) {
-        host_file_calls.close(marker_fd);
-        f.stamped = false;
         if (fd >= 0) {
             host_file_calls.close(fd);
             host_file_calls.unlink(path);
@@ -226,6 +200,5 @@ int dos_journal_create_over(const char* path, const HostFileInfo& entry, const H
     }
     f.device = info.device;
     f.inode = info.inode;
-    keep_or_close_mark(f, marker_fd);
     return hold(file, fd, fd_out, file_out);
 }

@@ -37,26 +37,17 @@ struct DosJournalFile {
     uint64_t device = 0;
     uint64_t inode = 0;
     int journal_fd = -1;             // RESTORE_BYTES: open for reading and writing, else -1
-    int mark_fd = -1;                // REMOVE, RESTORE_ORIGINAL: NAME+new, open for writing, else -1
-    uint64_t nonce = 0;              // the journal's or the mark's own
-    bool stamped = false;            // the companion has room for a stamp
-    DosStamp stamp = {};             // as written there
-    DosStamp stamp_before_write = {};  // as it was before the last write's
-    int64_t length = 0;              // the file's length as the run's changes leave it
+    uint64_t nonce = 0;              // RESTORE_BYTES: the journal's own
     int64_t committed_length = 0;
     int64_t journal_end = 0;         // where the next record goes
+    bool changed = false;            // RESTORE_BYTES: a write of the change was stamped
+    DosStamp stamp = {};             // RESTORE_BYTES: the journal's stamp
     int saved_count = 0;             // ranges of committed bytes in the journal, sorted
     DosSavedRange saved[DOS_JOURNAL_RANGE_COUNT] = {};
     char path[HOST_PATH_SIZE] = {};
 };
 
 extern DosJournalFile dos_journal_files[DOS_JOURNAL_FILE_COUNT];
-
-// The stamp of a companion just made, for a file of that length that no
-// change has touched yet.
-DosStamp dos_journal_first_stamp(int64_t length);
-// Writes the stamp into the entry's companion. 0 or errno.
-int dos_journal_write_stamp(DosJournalFile& f, const DosStamp& stamp);
 
 // The suffix of the file beside a data file that undoes a change of this kind.
 const char* dos_undo_suffix(DosUndo undo);
@@ -76,21 +67,19 @@ enum class DosReplay : uint8_t {
 };
 
 // Puts the file at path back as its journal (open for reading, and for
-// writing where it can be) records it. At a start (judged), a journal whose
-// stamp says the file is in no state its run left is left alone (NOT_ITS),
-// and one whose run never changed the file puts nothing back. 0 or errno,
-// and what the journal was.
+// writing where writable) records it. At a start (judged), a stamped
+// journal puts nothing back into a file its run never began to write, and
+// none into one in a state that no part of its run's last write explains
+// (NOT_ITS): someone else has changed that file since. 0 or errno, and what
+// the journal was.
 int dos_journal_replay(int journal_fd, bool writable, const char* path, bool judged, DosReplay* found);
 
-// What a companion's stamp says of the file it was made for, open at fd.
+// What a journal's stamp says of the file it was made for.
 enum class DosJudged : uint8_t {
-    RUNS,       // in a state the run left, or being put back
-    UNTOUCHED,  // no change of the run's reached it
-    OTHER,      // in no state the run left: another has changed it since
+    RUNS,       // as its run left it, or being put back
+    UNTOUCHED,  // its run never began to write it
+    OTHER,      // its run's last write does not explain it: another changed it since
 };
-DosJudged dos_journal_judge(int fd, int64_t length, const DosStamp& stamp);
-// True when the stamp is to be looked at: written in this boot of the system.
-bool dos_journal_stamp_holds(const DosStamp& stamp);
 // Forgets the directories already put back (the end of the program).
 void dos_journal_forget_directories();
 // Puts back every data file of the directory of path (its first

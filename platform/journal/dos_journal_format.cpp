@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/system/file_calls.h"
+
 unsigned char dos_journal_buffer[DOS_JOURNAL_RECORD_HEADER_SIZE + DOS_JOURNAL_RECORD_MAX];
 
 namespace {
@@ -24,7 +26,7 @@ bool ends_with(const char* name, size_t length, const char* suffix) {
 
 constexpr unsigned char JOURNAL_START[] = {'B', 'R', 'J', '2'};
 constexpr unsigned char STAMPED_JOURNAL_START[] = {'B', 'R', 'J', '3'};
-constexpr unsigned char STAMP_START[] = {'B', 'R', 'S', '1'};
+constexpr unsigned char STAMP_START[] = {'B', 'R', 'S', '3'};
 constexpr unsigned char NEW_MARK_START[] = {'B', 'R', 'N', '2'};
 constexpr unsigned char OVER_ORIGINAL_MARK_START[] = {'B', 'R', 'O', '2'};
 
@@ -92,64 +94,75 @@ bool dos_journal_get_new_mark(const unsigned char* mark, DosCompanionOwner* owne
     return true;
 }
 
-namespace {
+uint32_t dos_journal_piece_check(const unsigned char* bytes, size_t count) { return check_of(bytes, count); }
 
-void put_state(unsigned char* at, const DosFileState& state) {
-    put_number(at, static_cast<uint64_t>(state.length), 8);
-    put_number(at + 8, static_cast<uint64_t>(state.tail_at), 8);
-    put_number(at + 16, state.tail_length, 4);
-    put_number(at + 20, state.tail_check, 4);
+void dos_journal_stamp_start(DosStamp& stamp, int64_t committed) {
+    stamp.flags = 0;
+    stamp.shortest = committed;
+    stamp.longest = committed;
+    stamp.count = 0;
 }
 
-DosFileState get_state(const unsigned char* at) {
-    return {static_cast<int64_t>(get_number(at, 8)), static_cast<int64_t>(get_number(at + 8, 8)),
-            static_cast<uint32_t>(get_number(at + 16, 4)), static_cast<uint32_t>(get_number(at + 20, 4))};
+void dos_journal_stamp_write(DosStamp& stamp, int64_t committed, int64_t at, const unsigned char* bytes,
+                             uint32_t count) {
+    stamp.flags |= DOS_STAMP_CHANGED;
+    const int64_t end = at + count;
+    if (count == 0 && at < stamp.shortest) stamp.shortest = at;
+    if (end > stamp.longest) stamp.longest = end;
+    for (int64_t from = at; from < end && (stamp.flags & DOS_STAMP_UNTOLD) == 0;) {
+        int64_t to = (from / DOS_STAMP_SECTOR + 1) * DOS_STAMP_SECTOR;
+        if (to > end) to = end;
+        if (from < committed && to > committed) to = committed;
+        for (uint32_t i = 0; i < stamp.count; ++i) {
+            const DosStampPiece& p = stamp.pieces[i];
+            if (from < static_cast<int64_t>(p.from) + p.length && static_cast<int64_t>(p.from) < to) {
+                stamp.flags |= DOS_STAMP_UNTOLD;
+            }
+        }
+        if (stamp.count == DOS_STAMP_PIECES || to >= HOST_DOS_FILE_SIZE_LIMIT) stamp.flags |= DOS_STAMP_UNTOLD;
+        if ((stamp.flags & DOS_STAMP_UNTOLD) != 0) break;
+        stamp.pieces[stamp.count++] = {static_cast<uint32_t>(from), static_cast<uint32_t>(to - from),
+                                       check_of(bytes + (from - at), static_cast<size_t>(to - from))};
+        from = to;
+    }
 }
-
-uint32_t stamp_check(const unsigned char* at, uint64_t nonce) {
-    Check check;
-    check.mix_number(nonce, 8);
-    check.mix_bytes(at, DOS_STAMP_SIZE - 4);
-    return check.hash;
-}
-
-}  // namespace
 
 void dos_journal_put_stamp(unsigned char* at, uint64_t nonce, const DosStamp& stamp) {
     std::memcpy(at, STAMP_START, sizeof STAMP_START);
-    put_number(at + 4, stamp.boot, 8);
-    put_number(at + 12, stamp.flags, 4);
-    put_state(at + 16, stamp.before);
-    put_state(at + 40, stamp.after);
-    put_number(at + 64, stamp_check(at, nonce), 4);
+    put_number(at + 4, stamp.flags, 4);
+    put_number(at + 8, static_cast<uint64_t>(stamp.shortest), 8);
+    put_number(at + 16, static_cast<uint64_t>(stamp.longest), 8);
+    put_number(at + 24, stamp.count, 4);
+    for (uint32_t i = 0; i < DOS_STAMP_PIECES; ++i) {
+        const DosStampPiece p = i < stamp.count ? stamp.pieces[i] : DosStampPiece{0, 0, 0};
+        put_number(at + 28 + 12 * i, p.from, 4);
+        put_number(at + 32 + 12 * i, p.length, 4);
+        put_number(at + 36 + 12 * i, p.check, 4);
+    }
+    Check check;
+    check.mix_number(nonce, 8);
+    check.mix_bytes(at, DOS_STAMP_SIZE - 4);
+    put_number(at + DOS_STAMP_SIZE - 4, check.hash, 4);
 }
 
 bool dos_journal_get_stamp(const unsigned char* at, uint64_t nonce, DosStamp* stamp) {
     if (std::memcmp(at, STAMP_START, sizeof STAMP_START) != 0) return false;
-    if (get_number(at + 64, 4) != stamp_check(at, nonce)) return false;
-    stamp->boot = get_number(at + 4, 8);
-    stamp->flags = static_cast<uint32_t>(get_number(at + 12, 4));
-    stamp->before = get_state(at + 16);
-    stamp->after = get_state(at + 40);
-    return stamp->before.tail_length <= DOS_STAMP_TAIL_MAX && stamp->after.tail_length <= DOS_STAMP_TAIL_MAX;
-}
-
-uint32_t dos_journal_tail_check(const unsigned char* bytes, uint32_t count) {
     Check check;
-    check.mix_bytes(bytes, count);
-    return check.hash;
-}
-
-DosFileState dos_journal_state_after(int64_t length, int64_t at, const unsigned char* bytes, uint32_t count) {
-    const uint32_t tail = count < DOS_STAMP_TAIL_MAX ? count : DOS_STAMP_TAIL_MAX;
-    const int64_t end = at + static_cast<int64_t>(count);
-    const int64_t tail_at = end - static_cast<int64_t>(tail);
-    return {length, tail_at, tail, dos_journal_tail_check(bytes + (count - tail), tail)};
-}
-
-bool dos_journal_same_boot(uint64_t a, uint64_t b) {
-    if (a == 0 || b == 0) return false;
-    return (a > b ? a - b : b - a) <= 2;
+    check.mix_number(nonce, 8);
+    check.mix_bytes(at, DOS_STAMP_SIZE - 4);
+    if (get_number(at + DOS_STAMP_SIZE - 4, 4) != check.hash) return false;
+    stamp->flags = static_cast<uint32_t>(get_number(at + 4, 4));
+    stamp->shortest = static_cast<int64_t>(get_number(at + 8, 8));
+    stamp->longest = static_cast<int64_t>(get_number(at + 16, 8));
+    stamp->count = static_cast<uint32_t>(get_number(at + 24, 4));
+    if (stamp->count > DOS_STAMP_PIECES) return false;
+    for (uint32_t i = 0; i < stamp->count; ++i) {
+        stamp->pieces[i] = {static_cast<uint32_t>(get_number(at + 28 + 12 * i, 4)),
+                            static_cast<uint32_t>(get_number(at + 32 + 12 * i, 4)),
+                            static_cast<uint32_t>(get_number(at + 36 + 12 * i, 4))};
+        if (stamp->pieces[i].length > DOS_STAMP_SECTOR) return false;
+    }
+    return stamp->shortest >= 0 && stamp->longest >= stamp->shortest;
 }
 
 void dos_journal_put_record_header(uint64_t nonce, int64_t offset, uint32_t length) {

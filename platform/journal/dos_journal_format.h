@@ -29,20 +29,20 @@
 // check fails, or that names another file than the one there now, is none
 // of the kit's: it is left alone.
 //
-// A journal that begins 'B', 'R', 'J', '3' (and a mark of 100 bytes) holds
-// a stamp after its header (and after the mark's 32 bytes), the journal's
-// records after the stamp. The stamp tells what the data file is like
-// while the run changes it: it is rewritten, not flushed, before each
-// change the run makes to the file, and names the state before that change
-// and the state after it (the file's length, and a check of the last bytes
-// the change wrote). Within one boot of the system a companion with its
-// stamp is then acted on only while the file is in one of those states: a
-// file the operator copied over it since is left alone. After a power
-// loss the stamp may be older than the file, and is not looked at.
-// A stamp: 'B', 'R', 'S', '1', the boot (8 bytes), its flags (4), the state
-// before and the state after (24 each: the length, 8; where the checked
-// bytes begin, 8; how many they are, at most DOS_STAMP_TAIL_MAX, 4; their
-// check, 4), and a check of the 64 bytes and the companion's nonce (4).
+// A journal that begins 'B', 'R', 'J', '3' holds a stamp after its header,
+// and its records after the stamp. The stamp names the writes (and cuts)
+// that the run has made to the data file since the last commit point, and
+// is on the device with the journal before each of them begins: 'B', 'R',
+// 'S', '3', its flags (4 bytes), the shortest and the longest length the
+// writes can leave (8 each), how many pieces follow (4), the pieces (12
+// each: where one begins, 4; its length, 4; the check of the bytes written
+// there, 4), and a check of all that with the journal's nonce (4). A piece
+// lies in one 512-byte sector of the file and on one side of the committed
+// length. A start then knows the file as the run left it, whatever part of
+// the writes reached the disk: each piece the file holds is the bytes
+// written, the committed bytes a record holds, or (past the committed
+// length) a hole. A file in any other state was put there by someone else,
+// and is left alone.
 #pragma once
 
 #include <cstddef>
@@ -53,13 +53,12 @@ constexpr char DOS_JOURNAL_SUFFIX[] = "+journal";
 constexpr char DOS_ORIGINAL_SUFFIX[] = "+original";
 
 constexpr size_t DOS_JOURNAL_HEADER_SIZE = 40;
-constexpr size_t DOS_NEW_MARK_SIZE = 32;
-constexpr size_t DOS_STAMP_SIZE = 68;
-constexpr size_t DOS_STAMPED_MARK_SIZE = DOS_NEW_MARK_SIZE + DOS_STAMP_SIZE;
+constexpr uint32_t DOS_STAMP_SECTOR = 512;
+constexpr uint32_t DOS_STAMP_PIECES = 192;
+constexpr size_t DOS_STAMP_SIZE = 32 + 12 * DOS_STAMP_PIECES;
 // The records of a stamped journal begin here.
 constexpr size_t DOS_STAMPED_RECORDS_AT = DOS_JOURNAL_HEADER_SIZE + DOS_STAMP_SIZE;
-// A state's check covers at most this many of the last bytes written.
-constexpr uint32_t DOS_STAMP_TAIL_MAX = 256;
+constexpr size_t DOS_NEW_MARK_SIZE = 32;
 constexpr size_t DOS_JOURNAL_RECORD_HEADER_SIZE = 16;
 constexpr uint32_t DOS_JOURNAL_RECORD_MAX = 65536;
 
@@ -74,42 +73,39 @@ struct DosCompanionOwner {
     uint64_t nonce;
 };
 
-// stamped: a journal whose stamp follows the header.
+// stamped: a journal with a stamp after its header.
 void dos_journal_put_header(unsigned char* header, int64_t length, const DosCompanionOwner& owner,
                             bool stamped = true);
 // False when the header is not a whole journal header of the kit's.
 bool dos_journal_get_header(const unsigned char* header, int64_t* length, DosCompanionOwner* owner,
                             bool* stamped = nullptr);
 
-// A state of the data file: its length, and the check of the bytes
-// [tail_at, tail_at + tail_length) in it.
-struct DosFileState {
-    int64_t length;
-    int64_t tail_at;
-    uint32_t tail_length;
-    uint32_t tail_check;
-};
 enum : uint32_t {
-    DOS_STAMP_CHANGED = 1,         // a change was begun: after holds
-    DOS_STAMP_BEFORE_CHANGED = 2,  // before is what an earlier change left
-    DOS_STAMP_PUTTING_BACK = 4,    // the file is being put back: any state is its own
+    DOS_STAMP_CHANGED = 1,       // a write it names may have begun
+    DOS_STAMP_UNTOLD = 2,        // a write went over an earlier one, or past the room for pieces
+    DOS_STAMP_PUTTING_BACK = 4,  // the file is being put back: any state is the run's
+};
+struct DosStampPiece {
+    uint32_t from;
+    uint32_t length;
+    uint32_t check;
 };
 struct DosStamp {
-    uint64_t boot;
     uint32_t flags;
-    DosFileState before;
-    DosFileState after;
+    int64_t shortest;
+    int64_t longest;
+    uint32_t count;
+    DosStampPiece pieces[DOS_STAMP_PIECES];
 };
+// A stamp for a file of the committed length that no write has touched.
+void dos_journal_stamp_start(DosStamp& stamp, int64_t committed);
+// Adds a write of count bytes at at (count 0: a cut, or an extension, to at).
+void dos_journal_stamp_write(DosStamp& stamp, int64_t committed, int64_t at, const unsigned char* bytes,
+                             uint32_t count);
+uint32_t dos_journal_piece_check(const unsigned char* bytes, size_t count);
 void dos_journal_put_stamp(unsigned char* at, uint64_t nonce, const DosStamp& stamp);
-// False when the bytes are no whole stamp of that companion.
+// False when the bytes are no whole stamp of the journal with that nonce.
 bool dos_journal_get_stamp(const unsigned char* at, uint64_t nonce, DosStamp* stamp);
-// The check of a state's bytes.
-uint32_t dos_journal_tail_check(const unsigned char* bytes, uint32_t count);
-// The state after bytes [at, at + count) are written to a file of length
-// length (count may be 0: a cut or an extension to length).
-DosFileState dos_journal_state_after(int64_t length, int64_t at, const unsigned char* bytes, uint32_t count);
-// Two boots are one when both are known and at most 2 apart.
-bool dos_journal_same_boot(uint64_t a, uint64_t b);
 
 // over_original: the mark of a file made in place of one set aside.
 void dos_journal_put_new_mark(unsigned char* mark, const DosCompanionOwner& owner, bool over_original);

@@ -174,16 +174,6 @@ bool read_only(const char* path) {
            (info.permissions & 0222) == 0;
 }
 
-// Whether the file at path (of that length) is the new file as its run
-// left it: in a state the stamp names, or empty while no change reached it.
-bool made_by_the_run(const char* path, int64_t length, const DosStamp& stamp) {
-    const int fd = regular_only(file_open_above_console(path, HOST_OPEN_READ | HOST_OPEN_NO_WAIT, 0));
-    if (fd < 0) return false;
-    const DosJudged judged = dos_journal_judge(fd, length, stamp);
-    host_file_calls.close(fd);
-    return judged == DosJudged::RUNS || (judged == DosJudged::UNTOUCHED && length == 0);
-}
-
 // What a NAME+new mark says of the file at path.
 enum class MarkSays {
     NOT_ITS,        // none of the kit's, or made for another file than the one there
@@ -199,7 +189,7 @@ enum class MarkSays {
 MarkSays read_mark(const char* mark_path, const char* path) {
     const int fd = regular_only(file_open_above_console(mark_path, HOST_OPEN_READ | REPAIR_OPEN, 0));
     if (fd < 0) return MarkSays::NOT_ITS;
-    unsigned char mark[DOS_STAMPED_MARK_SIZE + 1];
+    unsigned char mark[DOS_NEW_MARK_SIZE + 1];
     size_t got = 0;
     const int error = file_read_at(fd, mark, sizeof mark, 0, &got);
     host_file_calls.close(fd);
@@ -213,20 +203,8 @@ MarkSays read_mark(const char* mark_path, const char* path) {
     }
     DosCompanionOwner owner{};
     bool over_original = false;
-    if ((got != DOS_NEW_MARK_SIZE && got != DOS_STAMPED_MARK_SIZE) ||
-        !dos_journal_get_new_mark(mark, &owner, &over_original)) {
-        return MarkSays::NOT_ITS;
-    }
+    if (got != DOS_NEW_MARK_SIZE || !dos_journal_get_new_mark(mark, &owner, &over_original)) return MarkSays::NOT_ITS;
     if (there && (info.device != owner.device || info.inode != owner.inode)) return MarkSays::NOT_ITS;
-    DosStamp stamp{};
-    if (got == DOS_STAMPED_MARK_SIZE && !dos_journal_get_stamp(mark + DOS_NEW_MARK_SIZE, owner.nonce, &stamp)) {
-        return MarkSays::NOT_ITS;
-    }
-    // The file the operator copied over the one made is not the run's.
-    if (there && got == DOS_STAMPED_MARK_SIZE && dos_journal_stamp_holds(stamp) &&
-        !made_by_the_run(path, info.size, stamp)) {
-        return MarkSays::NOT_ITS;
-    }
     return over_original ? MarkSays::OVER_ORIGINAL : MarkSays::NEW_FILE;
 }
 
@@ -361,32 +339,87 @@ int put_back_named(const char* path, bool* changed) {
 
 }  // namespace
 
-bool dos_journal_stamp_holds(const DosStamp& stamp) {
-    return dos_journal_same_boot(stamp.boot, host_file_calls.boot());
-}
-
 namespace {
 
-bool in_state(int fd, int64_t length, const DosFileState& state) {
-    if (length != state.length) return false;
-    if (state.tail_length == 0) return true;
-    unsigned char bytes[DOS_STAMP_TAIL_MAX];
+// The pieces of the stamp as the file holds them now.
+unsigned char file_bytes[DOS_STAMP_PIECES][DOS_STAMP_SECTOR];
+
+// Reads the record at at of the journal into dos_journal_buffer: its offset
+// and length, or false at the end of the records whole.
+bool next_record(int journal_fd, uint64_t nonce, int64_t committed, int64_t at, int64_t* offset, uint32_t* bytes,
+                 int* error) {
     size_t got = 0;
-    if (file_read_at(fd, bytes, state.tail_length, state.tail_at, &got) != 0 || got != state.tail_length) return false;
-    return dos_journal_tail_check(bytes, state.tail_length) == state.tail_check;
+    uint32_t check = 0;
+    *error = file_read_at(journal_fd, dos_journal_buffer, DOS_JOURNAL_RECORD_HEADER_SIZE, at, &got);
+    // A record holds committed bytes: they lie inside the committed length.
+    if (*error != 0 || got < DOS_JOURNAL_RECORD_HEADER_SIZE || !dos_journal_get_record_header(offset, bytes, &check) ||
+        *offset < 0 || *offset + static_cast<int64_t>(*bytes) > committed) {
+        return false;
+    }
+    *error = file_read_at(journal_fd, dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, *bytes,
+                          at + static_cast<int64_t>(DOS_JOURNAL_RECORD_HEADER_SIZE), &got);
+    return *error == 0 && got == *bytes && dos_journal_check(nonce, *offset, *bytes) == check;
+}
+
+bool all_zero(const unsigned char* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (bytes[i] != 0) return false;
+    }
+    return true;
+}
+
+// What the stamp says of the file (open at fd, of length size): whether the
+// run's writes explain it. Each piece that the file holds must be the bytes
+// written there, the committed bytes a record holds, or (past the
+// committed length) a hole. A piece of committed bytes that no whole record
+// holds was never written: its records never reached the disk, and so its
+// write never began.
+DosJudged judge(int fd, int64_t size, const DosStamp& stamp, int journal_fd, uint64_t nonce, int64_t committed,
+                int* error) {
+    *error = 0;
+    if ((stamp.flags & DOS_STAMP_PUTTING_BACK) != 0) return DosJudged::RUNS;
+    if ((stamp.flags & DOS_STAMP_CHANGED) == 0) return DosJudged::UNTOUCHED;
+    if ((stamp.flags & DOS_STAMP_UNTOLD) != 0) return DosJudged::RUNS;
+    if (size < stamp.shortest || size > stamp.longest) return DosJudged::OTHER;
+    bool unexplained[DOS_STAMP_PIECES] = {};
+    int left = 0;
+    for (uint32_t i = 0; i < stamp.count; ++i) {
+        const DosStampPiece& piece = stamp.pieces[i];
+        const int64_t from = piece.from;
+        // Not all there: the file was cut, or the write never reached it.
+        if (from + piece.length > size) continue;
+        size_t got = 0;
+        *error = file_read_at(fd, file_bytes[i], piece.length, from, &got);
+        if (*error != 0) return DosJudged::OTHER;
+        if (got < piece.length) continue;
+        if (dos_journal_piece_check(file_bytes[i], piece.length) == piece.check) continue;
+        if (from >= committed) {
+            if (all_zero(file_bytes[i], piece.length)) continue;
+            return DosJudged::OTHER;
+        }
+        unexplained[i] = true;
+        ++left;
+    }
+    // The rest must be the committed bytes.
+    for (int64_t at = DOS_STAMPED_RECORDS_AT; left > 0;) {
+        int64_t offset = 0;
+        uint32_t bytes = 0;
+        if (!next_record(journal_fd, nonce, committed, at, &offset, &bytes, error)) break;
+        for (uint32_t i = 0; i < stamp.count; ++i) {
+            const DosStampPiece& piece = stamp.pieces[i];
+            const int64_t from = piece.from;
+            if (!unexplained[i] || from < offset || from + piece.length > offset + static_cast<int64_t>(bytes)) continue;
+            const unsigned char* saved = dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE + (from - offset);
+            if (std::memcmp(file_bytes[i], saved, piece.length) != 0) return DosJudged::OTHER;
+            unexplained[i] = false;
+            --left;
+        }
+        at += static_cast<int64_t>(DOS_JOURNAL_RECORD_HEADER_SIZE + bytes);
+    }
+    return *error != 0 ? DosJudged::OTHER : DosJudged::RUNS;
 }
 
 }  // namespace
-
-DosJudged dos_journal_judge(int fd, int64_t length, const DosStamp& stamp) {
-    if ((stamp.flags & DOS_STAMP_PUTTING_BACK) != 0) return DosJudged::RUNS;
-    if ((stamp.flags & DOS_STAMP_CHANGED) == 0) return DosJudged::UNTOUCHED;
-    if (in_state(fd, length, stamp.after)) return DosJudged::RUNS;
-    if (in_state(fd, length, stamp.before)) {
-        return (stamp.flags & DOS_STAMP_BEFORE_CHANGED) != 0 ? DosJudged::RUNS : DosJudged::UNTOUCHED;
-    }
-    return DosJudged::OTHER;
-}
 
 int dos_journal_replay(int journal_fd, bool writable, const char* path, bool judged, DosReplay* found) {
     unsigned char header[DOS_STAMPED_RECORDS_AT];
@@ -405,10 +438,11 @@ int dos_journal_replay(int journal_fd, bool writable, const char* path, bool jud
         length >= HOST_DOS_FILE_SIZE_LIMIT) {
         return 0;
     }
+    // A stamp that did not reach the disk whole was never followed by a
+    // write: the records alone tell the rest.
     DosStamp stamp{};
-    if (stamped && (got < sizeof header || !dos_journal_get_stamp(header + DOS_JOURNAL_HEADER_SIZE, owner.nonce, &stamp))) {
-        return 0;
-    }
+    const bool stamp_holds = stamped && got == sizeof header &&
+                             dos_journal_get_stamp(header + DOS_JOURNAL_HEADER_SIZE, owner.nonce, &stamp);
     // The data file was checked to be a file or a link to one beside it.
     const int fd = regular_only(file_open_above_console(path, HOST_OPEN_READ_WRITE | HOST_OPEN_NO_WAIT, 0));
     if (fd < 0) return errno == ENOENT ? 0 : errno;
@@ -423,41 +457,31 @@ int dos_journal_replay(int journal_fd, bool writable, const char* path, bool jud
         host_file_calls.close(fd);
         return 0;
     }
-    if (judged && stamped && dos_journal_stamp_holds(stamp)) {
-        const DosJudged judgement = dos_journal_judge(fd, info.size, stamp);
-        if (judgement != DosJudged::RUNS) {
-            // A file that no change reached has nothing to put back; one in
-            // no state its run left is another's now.
+    int error = 0;
+    if (judged && stamp_holds) {
+        const DosJudged judgement = judge(fd, info.size, stamp, journal_fd, owner.nonce, length, &error);
+        if (error != 0 || judgement != DosJudged::RUNS) {
+            // A file its run never began to write has nothing to put back;
+            // one that its run's write does not explain is another's now.
             host_file_calls.close(fd);
-            if (judgement == DosJudged::UNTOUCHED) *found = DosReplay::PUT_BACK;
-            return 0;
+            if (error == 0 && judgement == DosJudged::UNTOUCHED) *found = DosReplay::PUT_BACK;
+            return error;
         }
     }
-    // A kill while the bytes go back leaves the file in no state the stamp
-    // names: the next start goes on putting it back. A stamp that cannot be
-    // written leaves it to be told of then.
-    if (stamped && writable && (stamp.flags & DOS_STAMP_PUTTING_BACK) == 0) {
+    // A kill while the bytes go back leaves the file in a state the stamp
+    // does not explain: the next start goes on putting it back. A stamp that
+    // cannot be written leaves it to be told of then.
+    if (stamp_holds && writable && (stamp.flags & DOS_STAMP_PUTTING_BACK) == 0) {
         stamp.flags |= DOS_STAMP_PUTTING_BACK;
         unsigned char bytes[DOS_STAMP_SIZE];
         dos_journal_put_stamp(bytes, owner.nonce, stamp);
         size_t done = 0;
         (void)file_write_at(journal_fd, bytes, sizeof bytes, DOS_JOURNAL_HEADER_SIZE, &done);
     }
-    int error = 0;
     for (int64_t at = stamped ? DOS_STAMPED_RECORDS_AT : DOS_JOURNAL_HEADER_SIZE; error == 0;) {
-        error = file_read_at(journal_fd, dos_journal_buffer, DOS_JOURNAL_RECORD_HEADER_SIZE, at, &got);
         int64_t offset = 0;
         uint32_t bytes = 0;
-        uint32_t check = 0;
-        // A record holds committed bytes: they lie inside the committed length.
-        if (error != 0 || got < DOS_JOURNAL_RECORD_HEADER_SIZE ||
-            !dos_journal_get_record_header(&offset, &bytes, &check) || offset < 0 ||
-            offset + static_cast<int64_t>(bytes) > length) {
-            break;
-        }
-        error = file_read_at(journal_fd, dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, bytes,
-                              at + static_cast<int64_t>(DOS_JOURNAL_RECORD_HEADER_SIZE), &got);
-        if (error != 0 || got < bytes || dos_journal_check(owner.nonce, offset, bytes) != check) break;
+        if (!next_record(journal_fd, owner.nonce, length, at, &offset, &bytes, &error)) break;
         size_t done = 0;
         error = file_write_at(fd, dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, bytes, offset, &done);
         if (error == 0 && done < bytes) error = ENOSPC;

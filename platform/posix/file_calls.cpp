@@ -167,28 +167,12 @@ uint64_t system_nonce() {
            (static_cast<uint64_t>(::getpid()) << 20);
 }
 
-// The kernel's own identity of this boot, folded to 64 bits (FNV-1a).
-uint64_t system_boot() {
-    static uint64_t known = 0;
-    if (known != 0) return known;
-    const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return 0;
-    char text[64];
-    const ssize_t got = ::read(fd, text, sizeof text);
-    ::close(fd);
-    if (got <= 0) return 0;
-    uint64_t hash = 14695981039346656037ull;
-    for (ssize_t i = 0; i < got; ++i) hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
-    known = hash | 1;
-    return known;
-}
-
 constexpr HostFileCalls system_table = {
     system_open,     system_close,          system_pread,     system_pwrite,  system_write,
     system_fstat,    system_stat,           system_lstat,     system_fsync,   system_ftruncate,
     system_fchmod,   system_unlink,         system_rename,    system_read_directory,
     system_dup_above, system_reserve,       system_file_size_limit, system_user, system_prepare,
-    system_read_link, system_drive_root, system_lock, system_nonce,  system_boot,
+    system_read_link, system_drive_root, system_lock, system_nonce,
 };
 
 }  // namespace

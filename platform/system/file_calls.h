@@ -96,10 +96,6 @@ struct HostFileCalls {
     // A number that no other companion made here is likely to carry: from
     // the system's random source where it has one.
     uint64_t (*nonce)();
-    // A number that stays the same while the system runs and differs after
-    // it starts again (two that are at most 2 apart count as the same); 0
-    // when the system cannot tell.
-    uint64_t (*boot)();
 };
 
 // The table in force.

@@ -423,22 +423,12 @@ uint64_t system_nonce() {
     return value;
 }
 
-// When the system started, in seconds since 1601: the time now less the
-// time it has run, which may come out a second either way.
-uint64_t system_boot() {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    const uint64_t ticks = (uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;  // 100 ns
-    const uint64_t running = GetTickCount64() * 10000;
-    return ticks > running ? (ticks - running) / 10000000 : 0;
-}
-
 constexpr HostFileCalls system_table = {
     system_open,     system_close,          system_pread,     system_pwrite,  system_write,
     system_fstat,    system_stat,           system_lstat,     system_fsync,   system_ftruncate,
     system_fchmod,   system_unlink,         system_rename,    system_read_directory,
     system_dup_above, system_reserve,       system_file_size_limit, system_user, system_prepare,
-    system_read_link, system_drive_root, system_lock, system_nonce,  system_boot,
+    system_read_link, system_drive_root, system_lock, system_nonce,
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 // A run killed at every call in turn, and then the operator copies a file
-// of their own over each kit file that the run left something beside (in
-// place: the same file, cut and written again, as cp does). The next start
-// must leave every such file as the operator wrote it; a kit file that
-// nobody copied over is repaired as after any kill.
+// of their own over each kit file that the run was changing, one with a
+// journal beside it (in place: the same file, cut and written again, as cp
+// does). The next start must leave every such file as the operator wrote
+// it. (A file the run was making has no journal; a copy over that is taken
+// for the half-made file.)
 #include <cstdio>
 #include <mutex>
 #include <sstream>
@@ -20,21 +21,12 @@ using namespace kit_runs;
 
 const std::string kOperators = "REM The operator's own copy, put here after the run was killed\r\n";
 
-// The kit's files, and whether the killed run left a companion beside each.
-struct KitFile {
-    fs::path path;
-    bool companion;
-};
-
-std::vector<KitFile> kit_files(const Scratch& scratch) {
-    std::vector<KitFile> files;
+// The kit's files that the killed run left a journal beside.
+std::vector<fs::path> journalled(const Scratch& scratch) {
+    std::vector<fs::path> files;
     for (const fs::path& path : {scratch.drive() / "CONFIG.SYS", scratch.drive() / "CONFIG.OLD",
                                  scratch.data() / "CONFIGUR.DAT"}) {
-        bool companion = false;
-        for (const char* suffix : {"+journal", "+new", "+original"}) {
-            companion = companion || fs::exists(path.string() + suffix);
-        }
-        files.push_back({path, companion});
+        if (fs::exists(path.string() + "+journal") && fs::is_regular_file(path)) files.push_back(path);
     }
     return files;
 }
@@ -50,7 +42,7 @@ void copy_over_in_place(const fs::path& path) {
 
 struct Figures {
     int kills = 0;
-    int copied = 0;  // files copied over beside a companion
+    int copied = 0;  // files copied over beside a journal
     std::vector<std::string> broken;
 };
 
@@ -67,12 +59,8 @@ Figures copy_over_after_every_kill(const Fixture& f) {
         std::ostringstream problems;
         if (killed.timed_out) problems << "did not end; ";
         scratch.wait_for_the_dead_runs_locks();
-        std::vector<fs::path> copied;
-        for (const KitFile& file : kit_files(scratch)) {
-            if (!file.companion || !fs::is_regular_file(file.path)) continue;
-            copy_over_in_place(file.path);
-            copied.push_back(file.path);
-        }
+        const std::vector<fs::path> copied = journalled(scratch);
+        for (const fs::path& path : copied) copy_over_in_place(path);
         scratch.next_start();
         for (const fs::path& path : copied) {
             const std::optional<std::string> now = read_if_there(path);
@@ -89,7 +77,7 @@ Figures copy_over_after_every_kill(const Fixture& f) {
         }
     });
     fs::remove_all(fixture.base);
-    std::printf("%s: %d kills, %d files copied over beside what a kill left; %zu broken\n", f.name, figures.kills,
+    std::printf("%s: %d kills, %d files copied over beside a journal a kill left; %zu broken\n", f.name, figures.kills,
                 figures.copied, figures.broken.size());
     return figures;
 }
@@ -98,16 +86,14 @@ class CopiedOverAfterAKill : public ::testing::TestWithParam<Fixture (*)()> {};
 
 TEST_P(CopiedOverAfterAKill, KeepsTheOperatorsCopy) {
     const Figures figures = copy_over_after_every_kill(GetParam()());
-    EXPECT_GT(figures.copied, 0) << "no kill left anything beside a file";
+    EXPECT_GT(figures.copied, 0) << "no kill left a journal beside a file";
     for (size_t i = 0; i < figures.broken.size() && i < 20; ++i) ADD_FAILURE() << figures.broken[i];
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CopiedOverAfterAKill,
-                         ::testing::Values(&empty_drive, &incomplete_config_sys, &two_selections),
+                         ::testing::Values(&incomplete_config_sys, &two_selections),
                          [](const auto& info) {
-                             return std::string(info.index == 0   ? "EmptyDrive"
-                                                : info.index == 1 ? "IncompleteConfigSys"
-                                                                  : "TwoSelections");
+                             return std::string(info.index == 0 ? "IncompleteConfigSys" : "TwoSelections");
                          });
 
 }  // namespace

@@ -330,10 +330,6 @@ long number(const char* variable) {
     return text != nullptr ? std::strtol(text, nullptr, 10) : 0;
 }
 
-// The start after a power cut runs in another boot than the run cut.
-uint64_t boot_override = 0;
-uint64_t fault_boot() { return boot_override != 0 ? boot_override : real.boot(); }
-
 __attribute__((constructor)) void install_fault_layer() {
     fault_at = number("BREVANDOR_FAULT_AT");
     fault_errno = errno_named(std::getenv("BREVANDOR_FAULT_ERRNO"));
@@ -350,14 +346,12 @@ __attribute__((constructor)) void install_fault_layer() {
         record_file = std::fopen(record, "wb");
         if (record_file != nullptr) std::setvbuf(record_file, nullptr, _IOFBF, 1 << 16);
     }
-    boot_override = static_cast<uint64_t>(number("BREVANDOR_FAULT_BOOT"));
     real = host_file_calls;
     host_file_calls = {fault_open,      fault_close,     fault_pread,     fault_pwrite,
                        fault_write,     fault_fstat,     fault_stat,      fault_lstat,
                        fault_fsync,     fault_ftruncate, fault_fchmod,    fault_unlink,
                        fault_rename,    fault_read_directory, fault_dup_above, fault_reserve,
-                       fault_file_size_limit, real.user, real.prepare, fault_read_link, real.drive_root, fault_lock, real.nonce,
-                       fault_boot};
+                       fault_file_size_limit, real.user, real.prepare, fault_read_link, real.drive_root, fault_lock, real.nonce};
     real_read = host().console_read;
     host().console_read = traced_read;
 }

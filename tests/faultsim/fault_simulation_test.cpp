@@ -162,7 +162,10 @@ std::string check_case(const fs::path& base, const Kit& kit, const std::string& 
     // prompt or a later one.
     const Call& struck = clean.calls[c.call];
     const int commit = struck.commit_of;
-    const bool commit_undone = outcome == REPORTED && struck.name == "pwrite" && commit >= 0 && commit <= prompt;
+    // So do the journal's flush before them, which comes at the commit too.
+    const bool puts_out = struck.name == "pwrite" ||
+                          (struck.name == "fsync" && struck.detail.find("+journal") != std::string::npos);
+    const bool commit_undone = outcome == REPORTED && puts_out && commit >= 0 && commit <= prompt;
     const State& before_commit = commit < 1 ? clean.before : clean.states[commit - 1];
     const State now = scratch.state();
     for (int f = 0; f < 3; ++f) {

@@ -408,8 +408,6 @@ void write_out(const Disk& disk, const Replay& r, const Recording& clean, const 
         }
     }
     scratch.pass_to_every_run("BREVANDOR_FAULT_INODES=" + map.string());
-    // The system starts again after a power loss.
-    scratch.pass_to_every_run("BREVANDOR_FAULT_BOOT=7");
 }
 
 std::string check_state(const fs::path& base, const Replay& r, const Recording& clean, const CutState& s) {
