@@ -198,7 +198,7 @@ void dos_journal_rollback(int file) {
             break;
         case DosUndo::RESTORE_BYTES: {
             DosReplay found = DosReplay::PUT_BACK;
-            error = dos_journal_replay(f.journal_fd, true, f.path, false, &found);
+            error = dos_journal_replay(f.journal_fd, f.path, false, &found);
             // A file replaced under the run is not put back, and its journal
             // stays for whoever looks into it.
             if (error == 0 && found != DosReplay::NOT_ITS) error = unlink_existing(companion);

@@ -81,9 +81,8 @@ bool dos_journal_get_header(const unsigned char* header, int64_t* length, DosCom
                             bool* stamped = nullptr);
 
 enum : uint32_t {
-    DOS_STAMP_CHANGED = 1,       // a write it names may have begun
-    DOS_STAMP_UNTOLD = 2,        // a write went over an earlier one, or past the room for pieces
-    DOS_STAMP_PUTTING_BACK = 4,  // the file is being put back: any state is the run's
+    DOS_STAMP_CHANGED = 1,  // a write it names may have begun
+    DOS_STAMP_UNTOLD = 2,   // a write went over an earlier one, or past the room for pieces
 };
 struct DosStampPiece {
     uint32_t from;

@@ -112,16 +112,13 @@ int regular_only(int fd) {
 }
 
 int put_back_from_journal(const char* journal, const char* path) {
-    // Open for writing too, to say in its stamp that the file is being put
-    // back; on a drive that takes no writes, for reading.
-    int fd = regular_only(file_open_above_console(journal, HOST_OPEN_READ_WRITE | REPAIR_OPEN, 0));
-    const bool writable = fd >= 0;
-    if (fd < 0 && (errno == EROFS || errno == EACCES)) {
-        fd = regular_only(file_open_above_console(journal, HOST_OPEN_READ | REPAIR_OPEN, 0));
-    }
+    const int fd = regular_only(file_open_above_console(journal, HOST_OPEN_READ | REPAIR_OPEN, 0));
     if (fd < 0) return errno == ENOENT ? 0 : errno;
     DosReplay found = DosReplay::NOT_ITS;
-    const int error = dos_journal_replay(fd, writable, path, true, &found);
+    // A file half put back by a repair that was killed holds, piece by
+    // piece, the bytes written or the committed ones: the stamp explains it,
+    // and the next start goes on.
+    const int error = dos_journal_replay(fd, path, true, &found);
     host_file_calls.close(fd);
     // One that is none of the kit's, or another file's, is left alone.
     if (error == 0 && found == DosReplay::NOT_ITS) tell_left_alone(journal, NOT_MADE_FOR_IT);
@@ -377,7 +374,6 @@ bool all_zero(const unsigned char* bytes, size_t count) {
 DosJudged judge(int fd, int64_t size, const DosStamp& stamp, int journal_fd, uint64_t nonce, int64_t committed,
                 int* error) {
     *error = 0;
-    if ((stamp.flags & DOS_STAMP_PUTTING_BACK) != 0) return DosJudged::RUNS;
     if ((stamp.flags & DOS_STAMP_CHANGED) == 0) return DosJudged::UNTOUCHED;
     if ((stamp.flags & DOS_STAMP_UNTOLD) != 0) return DosJudged::RUNS;
     if (size < stamp.shortest || size > stamp.longest) return DosJudged::OTHER;
@@ -421,7 +417,7 @@ DosJudged judge(int fd, int64_t size, const DosStamp& stamp, int journal_fd, uin
 
 }  // namespace
 
-int dos_journal_replay(int journal_fd, bool writable, const char* path, bool judged, DosReplay* found) {
+int dos_journal_replay(int journal_fd, const char* path, bool judged, DosReplay* found) {
     unsigned char header[DOS_STAMPED_RECORDS_AT];
     size_t got = 0;
     *found = DosReplay::NOT_ITS;
@@ -467,16 +463,6 @@ int dos_journal_replay(int journal_fd, bool writable, const char* path, bool jud
             if (error == 0 && judgement == DosJudged::UNTOUCHED) *found = DosReplay::PUT_BACK;
             return error;
         }
-    }
-    // A kill while the bytes go back leaves the file in a state the stamp
-    // does not explain: the next start goes on putting it back. A stamp that
-    // cannot be written leaves it to be told of then.
-    if (stamp_holds && writable && (stamp.flags & DOS_STAMP_PUTTING_BACK) == 0) {
-        stamp.flags |= DOS_STAMP_PUTTING_BACK;
-        unsigned char bytes[DOS_STAMP_SIZE];
-        dos_journal_put_stamp(bytes, owner.nonce, stamp);
-        size_t done = 0;
-        (void)file_write_at(journal_fd, bytes, sizeof bytes, DOS_JOURNAL_HEADER_SIZE, &done);
     }
     for (int64_t at = stamped ? DOS_STAMPED_RECORDS_AT : DOS_JOURNAL_HEADER_SIZE; error == 0;) {
         int64_t offset = 0;
