@@ -66,18 +66,18 @@ enum class DosReplay : uint8_t {
     NOT_ITS,     // none of the kit's, or made for another file than the one there
 };
 
-// Puts the file at path back as its journal (open for reading) records it. At a start (judged), a stamped
-// journal puts nothing back into a file its run never began to write, and
-// none into one in a state that no part of its run's last write explains
-// (NOT_ITS): someone else has changed that file since. 0 or errno, and what
-// the journal was.
+// Puts the file at path back as its journal (open for reading) records it.
+// At a start (judged), a stamped journal puts nothing back into a file its
+// run never began to write, and none into one in a state that its run's
+// writes do not explain (NOT_ITS): someone else has changed that file
+// since. 0 or errno, and what the journal was.
 int dos_journal_replay(int journal_fd, const char* path, bool judged, DosReplay* found);
 
 // What a journal's stamp says of the file it was made for.
 enum class DosJudged : uint8_t {
     RUNS,       // as its run left it
     UNTOUCHED,  // its run never began to write it
-    OTHER,      // its run's last write does not explain it: another changed it since
+    OTHER,      // its run's writes do not explain it: another changed it since
 };
 // Forgets the directories already put back (the end of the program).
 void dos_journal_forget_directories();

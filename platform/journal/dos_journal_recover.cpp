@@ -342,7 +342,7 @@ namespace {
 unsigned char file_bytes[DOS_STAMP_PIECES][DOS_STAMP_SECTOR];
 
 // Reads the record at at of the journal into dos_journal_buffer: its offset
-// and length, or false at the end of the records whole.
+// and length, or false where no whole record is.
 bool next_record(int journal_fd, uint64_t nonce, int64_t committed, int64_t at, int64_t* offset, uint32_t* bytes,
                  int* error) {
     size_t got = 0;
@@ -458,7 +458,7 @@ int dos_journal_replay(int journal_fd, const char* path, bool judged, DosReplay*
         const DosJudged judgement = judge(fd, info.size, stamp, journal_fd, owner.nonce, length, &error);
         if (error != 0 || judgement != DosJudged::RUNS) {
             // A file its run never began to write has nothing to put back;
-            // one that its run's write does not explain is another's now.
+            // one that its run's writes do not explain is another's now.
             host_file_calls.close(fd);
             if (error == 0 && judgement == DosJudged::UNTOUCHED) *found = DosReplay::PUT_BACK;
             return error;
