@@ -80,7 +80,6 @@ int start_journal(DosJournalFile& f, int fd) {
     f.undo = DosUndo::RESTORE_BYTES;
     f.committed_length = info.size;
     f.journal_end = DOS_STAMPED_RECORDS_AT;
-    f.changed = false;
     f.journal_synced = false;
     f.journal_named = false;
     f.saved_count = 0;
@@ -330,7 +329,6 @@ int dos_journal_before_write(int file, int64_t at, const void* bytes, uint32_t c
     if (file < 0) return 0;
     DosJournalFile& f = dos_journal_files[file];
     if (f.undo != DosUndo::RESTORE_BYTES) return 0;
-    if (!f.changed) dos_journal_stamp_start(f.stamp, f.committed_length);
     dos_journal_stamp_write(f.stamp, f.committed_length, at, static_cast<const unsigned char*>(bytes), count);
     unsigned char written[DOS_STAMP_SIZE];
     dos_journal_put_stamp(written, f.nonce, f.stamp);
@@ -339,7 +337,6 @@ int dos_journal_before_write(int file, int64_t at, const void* bytes, uint32_t c
     if (error == 0 && done < sizeof written) error = ENOSPC;
     if (error != 0) return error;
     f.journal_synced = false;
-    f.changed = true;
     return sync_journal(f);
 }
 

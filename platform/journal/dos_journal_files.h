@@ -40,7 +40,6 @@ struct DosJournalFile {
     uint64_t nonce = 0;              // RESTORE_BYTES: the journal's own
     int64_t committed_length = 0;
     int64_t journal_end = 0;         // where the next record goes
-    bool changed = false;            // RESTORE_BYTES: a write of the change was stamped
     DosStamp stamp = {};             // RESTORE_BYTES: the journal's stamp
     int saved_count = 0;             // ranges of committed bytes in the journal, sorted
     DosSavedRange saved[DOS_JOURNAL_RANGE_COUNT] = {};
@@ -73,12 +72,6 @@ enum class DosReplay : uint8_t {
 // since. 0 or errno, and what the journal was.
 int dos_journal_replay(int journal_fd, const char* path, bool judged, DosReplay* found);
 
-// What a journal's stamp says of the file it was made for.
-enum class DosJudged : uint8_t {
-    RUNS,       // as its run left it
-    UNTOUCHED,  // its run never began to write it
-    OTHER,      // its run's writes do not explain it: another changed it since
-};
 // Forgets the directories already put back (the end of the program).
 void dos_journal_forget_directories();
 // Puts back every data file of the directory of path (its first

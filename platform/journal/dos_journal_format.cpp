@@ -73,7 +73,7 @@ bool dos_journal_get_header(const unsigned char* header, int64_t* length, DosCom
                             bool* stamped) {
     const bool with_stamp = std::memcmp(header, STAMPED_JOURNAL_START, sizeof STAMPED_JOURNAL_START) == 0;
     if (!with_stamp && std::memcmp(header, JOURNAL_START, sizeof JOURNAL_START) != 0) return false;
-    if (stamped != nullptr) *stamped = with_stamp;
+    *stamped = with_stamp;
     if (get_number(header + 36, 4) != check_of(header, 36)) return false;
     *length = static_cast<int64_t>(get_number(header + 4, 8));
     get_owner(header + 12, owner);

@@ -77,8 +77,9 @@ struct DosCompanionOwner {
 void dos_journal_put_header(unsigned char* header, int64_t length, const DosCompanionOwner& owner,
                             bool stamped = true);
 // False when the header is not a whole journal header of the kit's.
+// *stamped: it has a stamp after it.
 bool dos_journal_get_header(const unsigned char* header, int64_t* length, DosCompanionOwner* owner,
-                            bool* stamped = nullptr);
+                            bool* stamped);
 
 enum : uint32_t {
     DOS_STAMP_CHANGED = 1,  // a write it names may have begun

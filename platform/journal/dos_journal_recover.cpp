@@ -338,6 +338,13 @@ int put_back_named(const char* path, bool* changed) {
 
 namespace {
 
+// What a journal's stamp says of the file it was made for.
+enum class DosJudged : uint8_t {
+    RUNS,       // as its run left it
+    UNTOUCHED,  // its run never began to write it
+    OTHER,      // its run's writes do not explain it: another changed it since
+};
+
 // The pieces of the stamp as the file holds them now.
 unsigned char file_bytes[DOS_STAMP_PIECES][DOS_STAMP_SECTOR];
 
