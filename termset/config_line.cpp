@@ -116,6 +116,9 @@ bool is_common_header(const char* at) {
 void read_config_line(const char* line, ConfigLine& facts) {
     facts = ConfigLine{};
     const char* at = skip_blanks(line);
+    // Only these begin a line that tells the check something.
+    const char first = upper(*at);
+    if (first != '[' && first != '!' && first != 'D' && first != 'F' && !is_digit(first)) return;
     if (*at == '[') {
         facts.block_header = true;
         facts.common_block = is_common_header(at);

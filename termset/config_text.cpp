@@ -55,6 +55,22 @@ int load_block(TextBlock& block, int32_t offset, FioHandle handle) {
     return 0;
 }
 
+// How many of the count bytes, from the first, are eight at a time none
+// that can end a piece: all of them above ^Z, the highest of CR, LF and ^Z.
+uint16_t ordinary_run(const unsigned char* bytes, uint16_t count) {
+    constexpr uint64_t ONES = 0x0101010101010101u;
+    constexpr uint64_t HIGH_BITS = 0x8080808080808080u;
+    uint16_t at = 0;
+    while (count - at >= 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + at, sizeof word);
+        // A byte below 0x1b sets its high bit here (bytes from 0x80 never do).
+        if (((word - ONES * (DOS_END_OF_FILE + 1)) & ~word & HIGH_BITS) != 0) break;
+        at = static_cast<uint16_t>(at + 8);
+    }
+    return at;
+}
+
 // True when the block holds the byte at offset.
 bool holds(const TextBlock& block, int32_t offset) {
     return block.valid && offset >= block.start && offset - block.start < block.count;
@@ -96,14 +112,10 @@ int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle, TextBl
         // The piece ends after a carriage return or a line feed, or before a ^Z, which ends
         // the text and is never taken.
         uint16_t taken = limit;
-        const void* mark = std::memchr(bytes, DOS_END_OF_FILE, limit);
-        if (mark != nullptr) {
-            taken = static_cast<uint16_t>(static_cast<const unsigned char*>(mark) - bytes);
-            ended = true;
-        }
-        for (uint16_t i = 0; i < taken; ++i) {
-            if (bytes[i] == '\r' || bytes[i] == '\n') {
-                taken = static_cast<uint16_t>(i + 1);
+        for (uint16_t i = ordinary_run(bytes, limit); i < limit; ++i) {
+            const unsigned char c = bytes[i];
+            if (c == DOS_END_OF_FILE || c == '\r' || c == '\n') {
+                taken = static_cast<uint16_t>(c == DOS_END_OF_FILE ? i : i + 1);
                 ended = true;
                 break;
             }

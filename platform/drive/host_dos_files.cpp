@@ -1,5 +1,6 @@
 // Create, open, close and delete: the services that name a file.
 #include <cerrno>
+#include <cstring>
 
 #include "platform/drive/dos_blocks.h"
 #include "platform/drive/dos_errors.h"
@@ -38,6 +39,14 @@ uint8_t look_up(const DosRequest& request, NamedFile& file, uint8_t reserved_err
         return dos_error_from_errno(error, DosActivity::NAME);
     }
     if (const uint8_t error = dos_match_last_part(file.path, file.entry)) return error;
+    // A file this run is making is found where it is made, until its commit
+    // gives it the name.
+    char part[DOS_HOST_PATH_SIZE];
+    if (dos_journal_made_as(file.path.text, part, sizeof part)) {
+        std::memcpy(file.path.text, part, sizeof part);
+        file.entry.exists = host_file_calls.lstat(file.path.text, &file.entry.info) == 0;
+        if (!file.entry.exists && errno != ENOENT) return dos_error_from_errno(errno, DosActivity::NAME);
+    }
     if (!file.entry.exists) return 0;
     file.target = file.entry.info;
     if (!(file.entry.info.type == HostFileType::LINK)) return 0;
@@ -178,6 +187,7 @@ int dos_service_close(DosRequest& request) {
     // that was only read is closed as it is. Its gathered bytes go in and the
     // space reserved past its end is given back first.
     int error = handle->write_fault ? EIO : 0;
+    if (error == 0) error = dos_journal_before_close(handle->file);
     if (handle->written && error == 0) {
         error = dos_gather_put_out_file(handle->device, handle->inode);
         if (error == 0) {
@@ -211,7 +221,7 @@ int dos_service_delete(DosRequest& request) {
     if (host_file_calls.unlink(named.path.text) != 0) return dos_fail_errno(request, errno, DosActivity::NAME);
     dos_journal_forget(named.target.device, named.target.inode);
     dos_blocks_forget_file(named.target.device, named.target.inode);
-    if (const int error = file_sync_parent(named.path.text)) {
+    if (const int error = dos_journal_sync_directory(named.path.text)) {
         return dos_fail_errno(request, error, DosActivity::NAME);
     }
     return 0;

@@ -146,6 +146,34 @@ int save_missing(DosJournalFile& f, int read_fd, int64_t from, int64_t to) {
     return 0;
 }
 
+// A name that a commit gave (a new file's rename) whose directory is not
+// flushed yet. The flush is put off while a handle in the same directory is
+// open for writing (its holder): that file's own flushes come next, and the
+// first of them takes the name along, as a change of it needs its journal's
+// name on the device. Every other flush, the holder's close and a commit
+// point flush it first, so that no later change reaches the device before it.
+struct UnsettledName {
+    int holder = -1;
+    char path[HOST_PATH_SIZE] = {};
+};
+UnsettledName unsettled;
+
+bool same_directory(const char* a, const char* b) {
+    const char* a_slash = std::strrchr(a, '/');
+    const char* b_slash = std::strrchr(b, '/');
+    if (a_slash == nullptr || b_slash == nullptr) return a_slash == b_slash;
+    return a_slash - a == b_slash - b && std::memcmp(a, b, static_cast<size_t>(a_slash - a)) == 0;
+}
+
+// Flushes the directory of the name not yet on the device. 0 or errno; on
+// failure the name stays to be flushed.
+int settle_names() {
+    if (unsettled.holder < 0) return 0;
+    if (const int error = file_sync_parent(unsettled.path)) return error;
+    unsettled.holder = -1;
+    return 0;
+}
+
 // Journal and its name on the device before the change it protects.
 int sync_journal(DosJournalFile& f) {
     if (!f.journal_synced) {
@@ -156,19 +184,41 @@ int sync_journal(DosJournalFile& f) {
         if (const int error = dos_journal_sync_directory(f.path)) return error;
         f.journal_named = true;
     }
-    return 0;
+    return settle_names();
 }
 
-// Removes what would undo the committed change. Of a file set aside, the
-// mark that ties the new one to it goes first: a removal that fails then
-// leaves the change as undoable as before, and either left alone by a cut
-// is harmless (a file set aside without its mark is never put back over
-// the file there; a mark without it only goes).
-int remove_undo(const DosJournalFile& f) {
-    if (f.undo == DosUndo::RESTORE_ORIGINAL) {
-        if (const int error = unlink_companion(f.path, DOS_NEW_FILE_SUFFIX)) return error;
+// Removes what would undo the committed change.
+int remove_undo(const DosJournalFile& f) { return unlink_companion(f.path, dos_undo_suffix(f.undo)); }
+
+// Another handle open for writing in the directory of the file, to hold the
+// flush of its new name; -1 when there is none.
+int holder_for(int file) {
+    for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
+        const DosJournalFile& f = dos_journal_files[i];
+        if (i != file && f.used && f.handles > 0 && !f.failed &&
+            same_directory(f.path, dos_journal_files[file].path)) {
+            return i;
+        }
     }
-    return unlink_companion(f.path, dos_undo_suffix(f.undo));
+    return -1;
+}
+
+// The new file takes its name: its data are on the device already. The
+// directory is flushed now, or with the holder's next flush.
+int give_name(int file) {
+    const DosJournalFile& f = dos_journal_files[file];
+    char part[DOS_COMPANION_PATH_SIZE];
+    if (!dos_journal_companion(f.path, DOS_PART_SUFFIX, part, sizeof part)) return ENAMETOOLONG;
+    // A name of another directory waiting goes to the device first.
+    if (unsettled.holder >= 0 && !same_directory(unsettled.path, f.path)) {
+        if (const int error = settle_names()) return error;
+    }
+    if (host_file_calls.rename(part, f.path) != 0) return errno;
+    const int holder = holder_for(file);
+    if (holder < 0) return dos_journal_sync_directory(f.path);
+    unsettled.holder = holder;
+    std::memcpy(unsettled.path, f.path, sizeof unsettled.path);
+    return 0;
 }
 
 }  // namespace
@@ -189,11 +239,9 @@ void dos_journal_rollback(int file) {
                     : ENAMETOOLONG;
     if (error == 0) {
         switch (f.undo) {
-        case DosUndo::REMOVE:
-            // The new file goes from the device before its mark does.
-            error = unlink_existing(f.path);
-            if (error == 0) error = dos_journal_sync_directory(f.path);
-            if (error == 0) error = unlink_existing(companion);
+        case DosUndo::MADE_ASIDE:
+            // Not flushed: a part that comes back after a cut only goes.
+            error = unlink_existing(companion);
             break;
         case DosUndo::RESTORE_BYTES: {
             DosReplay found = DosReplay::PUT_BACK;
@@ -203,17 +251,13 @@ void dos_journal_rollback(int file) {
             if (error == 0 && found != DosReplay::NOT_ITS) error = unlink_existing(companion);
             break;
         }
-        case DosUndo::RESTORE_ORIGINAL:
-            error = host_file_calls.rename(companion, f.path) == 0 ? 0 : errno;
-            if (error == 0) error = unlink_companion(f.path, DOS_NEW_FILE_SUFFIX);
-            break;
         case DosUndo::NOTHING:
             break;
         }
     }
     // Not flushed: what is undone here may come back only to be undone again.
-    // A file removed or put back from aside is another file now; one that
-    // could not be put back is left to the next start.
+    // A file removed is gone for its handles; one that could not be put back
+    // is left to the next start.
     if (error != 0 || f.undo != DosUndo::RESTORE_BYTES) let_go_of_handles(file);
     clear_change(f);
     dos_journal_release_if_idle(file);
@@ -233,8 +277,7 @@ void dos_journal_forget(uint64_t device, uint64_t inode) {
 
 const char* dos_undo_suffix(DosUndo undo) {
     switch (undo) {
-    case DosUndo::REMOVE: return DOS_NEW_FILE_SUFFIX;
-    case DosUndo::RESTORE_ORIGINAL: return DOS_ORIGINAL_SUFFIX;
+    case DosUndo::MADE_ASIDE: return DOS_PART_SUFFIX;
     default: return DOS_JOURNAL_SUFFIX;
     }
 }
@@ -257,6 +300,12 @@ void dos_journal_release_if_idle(int file) {
     if (f.handles > 0 || f.undo != DosUndo::NOTHING) return;
     close_journal(f);
     f.used = false;
+    // A holder let go of without its close (an undo, a delete): its name
+    // waits no longer. A failure here is met again by the next flush.
+    if (unsettled.holder == file) {
+        unsettled.holder = -1;
+        (void)file_sync_parent(unsettled.path);
+    }
 }
 
 int dos_journal_pending(uint64_t device, uint64_t inode) {
@@ -301,7 +350,7 @@ int dos_journal_before_change(int file, int fd, bool readable, int64_t from, int
     DosJournalFile& f = dos_journal_files[file];
     if (f.failed) return EIO;
     // A file made since the last commit point is undone whole.
-    if (f.undo == DosUndo::REMOVE || f.undo == DosUndo::RESTORE_ORIGINAL) return 0;
+    if (f.undo == DosUndo::MADE_ASIDE) return 0;
     if (f.undo == DosUndo::NOTHING) {
         if (const int error = dos_journal_claim(f.path)) return error;
         if (const int error = start_journal(f, fd)) return error;
@@ -349,22 +398,25 @@ void dos_journal_mark_failed(int file) {
 namespace {
 
 // Makes the file's change permanent: its data on the device, then what
-// would undo it removed and that flushed. 0 or errno.
+// would undo it removed (a new file takes its name) and that flushed. 0 or
+// errno.
 int make_permanent(int file) {
     DosJournalFile& f = dos_journal_files[file];
     int fd = dos_journal_caches.descriptor_of(file);
     const bool own_fd = fd < 0;
-    if (own_fd) fd = file_open_above_console(f.path, HOST_OPEN_READ, 0);
+    if (own_fd) {
+        char part[DOS_COMPANION_PATH_SIZE];
+        const bool aside = f.undo == DosUndo::MADE_ASIDE;
+        if (aside && !dos_journal_companion(f.path, DOS_PART_SUFFIX, part, sizeof part)) return ENAMETOOLONG;
+        fd = file_open_above_console(aside ? part : f.path, HOST_OPEN_READ, 0);
+    }
     int error = fd < 0 ? errno : 0;
     if (error == 0 && host_file_calls.fsync(fd) != 0) error = errno;
     if (own_fd && fd >= 0) host_file_calls.close(fd);
-    // A file made in place of one set aside has its name on the device
-    // before the committed file goes: a file system that may put name
-    // operations on the device out of order could otherwise lose both.
-    if (error == 0 && f.undo == DosUndo::RESTORE_ORIGINAL) error = dos_journal_sync_directory(f.path);
-    if (error == 0) error = remove_undo(f);
-    if (error == 0) error = dos_journal_sync_directory(f.path);
-    return error;
+    if (error != 0) return error;
+    if (f.undo == DosUndo::MADE_ASIDE) return give_name(file);
+    if (const int removed = remove_undo(f)) return removed;
+    return dos_journal_sync_directory(f.path);
 }
 
 // The change stays as it is, whether or not its commit went through: what
@@ -421,6 +473,10 @@ void dos_journal_commit_all() {
         }
         dos_journal_release_if_idle(i);
     }
+    // What the prompt shows as made is on the device; a name that cannot be
+    // flushed fails its holder, whose next use reports it.
+    const int holder = unsettled.holder;
+    if (settle_names() != 0 && holder >= 0) dos_journal_files[holder].failed = true;
     dos_journal_unlock_idle();
 }
 
@@ -436,11 +492,55 @@ void dos_journal_end() {
         DosJournalFile& f = dos_journal_files[i];
         if (!f.used) continue;
         if (f.undo != DosUndo::NOTHING && dos_journal_commit(i) != 0) dos_journal_rollback(i);
+    }
+    (void)settle_names();
+    for (DosJournalFile& f : dos_journal_files) {
         close_journal(f);
         f.used = false;
     }
+    unsettled.holder = -1;
     dos_journal_unlock_idle();
     dos_journal_forget_directories();
 }
 
-int dos_journal_sync_directory(const char* path) { return file_sync_parent(path); }
+int dos_journal_sync_directory(const char* path) {
+    if (unsettled.holder >= 0 && !same_directory(unsettled.path, path)) {
+        if (const int error = settle_names()) return error;
+    }
+    if (const int error = file_sync_parent(path)) return error;
+    unsettled.holder = -1;
+    return 0;
+}
+
+int dos_journal_before_close(int file) {
+    if (file < 0) return 0;
+    // A file whose commit, or the name it held, failed at a wait for a key:
+    // its close tells, written or not.
+    if (dos_journal_files[file].failed) return EIO;
+    return unsettled.holder == file ? settle_names() : 0;
+}
+
+bool dos_journal_made_as(const char* path, char* part, size_t size) {
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) return false;
+    for (const DosJournalFile& f : dos_journal_files) {
+        if (!f.used || f.undo != DosUndo::MADE_ASIDE) continue;
+        const char* name = std::strrchr(f.path, '/');
+        if (name == nullptr || !dos_journal_same_name(name + 1, std::strlen(name + 1), slash + 1)) continue;
+        // The same directory, reached by this path or by another.
+        if (!same_directory(f.path, path)) {
+            char directory[HOST_PATH_SIZE];
+            const auto length = static_cast<size_t>(slash - path);
+            if (length + 1 > sizeof directory) continue;
+            std::memcpy(directory, path, length);
+            directory[length] = '\0';
+            HostFileInfo info;
+            if (host_file_calls.stat(length == 0 ? "/" : directory, &info) != 0 ||
+                info.device != f.directory_device || info.inode != f.directory_inode) {
+                continue;
+            }
+        }
+        return dos_journal_companion(f.path, DOS_PART_SUFFIX, part, size);
+    }
+    return false;
+}

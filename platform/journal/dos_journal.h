@@ -21,16 +21,18 @@ int dos_journal_attach(const char* path, uint64_t device, uint64_t inode);
 // One handle on the file was closed.
 void dos_journal_detach(int file);
 
-// Makes path, which does not exist, as a new empty file open for reading and
-// writing, so that its creation can be undone. *fd and *file (held once) on
-// success. 0 or errno.
+// Makes a new empty file for path, which does not exist, open for reading
+// and writing, so that its creation can be undone: it is made beside its
+// name (dos_journal_made_as) and takes the name at its commit. *fd and
+// *file (held once) on success. 0 or errno.
 int dos_journal_create_new(const char* path, bool read_only, int* fd, int* file);
 
-// Cuts the existing regular file at path to nothing, for a create over it,
-// so that its committed content can be put back: a file of this user with one
-// name is set aside whole, any other has its bytes journalled. entry is what
-// the name found (lstat), target the file it leads to (stat). *fd, open for
-// reading and writing, and *file (held once) on success. 0 or errno.
+// A create over the existing regular file at path, so that its committed
+// content can be put back: a file of this user with one name stays whole
+// until a new one made beside it replaces it at its commit, any other is
+// cut to nothing with its bytes journalled. entry is what the name found
+// (lstat), target the file it leads to (stat). *fd, open for reading and
+// writing, and *file (held once) on success. 0 or errno.
 int dos_journal_create_over(const char* path, const HostFileInfo& entry, const HostFileInfo& target,
                             int* fd, int* file);
 
@@ -93,6 +95,20 @@ void dos_journal_rollback_all();
 // The end of the program: commits every file, undoing those whose commit
 // fails, and forgets everything (handles are closed by the caller).
 void dos_journal_end();
+
+// When path names a file this run is making and has not yet committed: the
+// host path it is made under, into part (size bytes). The same directory
+// reached by another path names it too.
+bool dos_journal_made_as(const char* path, char* part, size_t size);
+
+// Flushes the directory that holds path, and first any other directory
+// where a commit gave a name that is not on the device yet. 0 or errno.
+int dos_journal_sync_directory(const char* path);
+
+// Before a handle on the file is closed, written or not: a new name whose
+// flush it held goes to the device. 0 or errno; EIO for a file whose commit
+// failed.
+int dos_journal_before_close(int file);
 
 // Before the name of path is looked up: puts back, once per run, the file
 // it names if a killed run left it changed (its directory is the first

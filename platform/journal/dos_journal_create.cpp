@@ -1,8 +1,9 @@
 // A DOS create, made so that it can be undone until the next commit point:
-// a new file with a NAME+new mark beside it; an existing file set aside
-// whole as NAME+original, the new one marked as made over it, or with its
-// bytes journalled.
+// the new file is made beside its name, as NAME+part, and takes the name at
+// its commit (over the committed file, if any); an existing file that
+// cannot be replaced so has its bytes journalled.
 #include <cerrno>
+#include <cstring>
 
 #include "platform/journal/dos_journal.h"
 #include "platform/journal/dos_journal_files.h"
@@ -25,30 +26,13 @@ int settle_new_file(int fd, uint32_t mode, bool exactly, HostFileInfo& info) {
     return 0;
 }
 
-// Setting the file aside keeps everything of it, at no copying cost; it
-// needs a plain file of this user with one name that no open handle writes.
-bool can_set_aside(const HostFileInfo& entry, int file) {
+// A file that a new one may replace at its commit keeps everything of it
+// until then, at no copying cost: a plain file of this user with one name
+// that no open handle writes. Any other (a link, one of several names,
+// another user's file) is written in place, its bytes journalled.
+bool can_replace(const HostFileInfo& entry, int file) {
     return (entry.type == HostFileType::REGULAR) && entry.links == 1 && entry.owner == host_file_calls.user() &&
-           (file < 0 || dos_journal_files[file].handles == 0);
-}
-
-// The mark names the new file, on the device before the file takes a byte:
-// a repair removes that file and no other. A mark that finds no room (a
-// full disk, a file-size limit below its size) stays empty, and the create
-// goes on: an empty mark goes with the file only while that is empty.
-int write_mark(int marker_fd, const HostFileInfo& info, bool over_original) {
-    unsigned char mark[DOS_NEW_MARK_SIZE];
-    dos_journal_put_new_mark(mark, {info.device, info.inode, host_file_calls.nonce()}, over_original);
-    size_t done = 0;
-    int error = file_write_at(marker_fd, mark, sizeof mark, 0, &done);
-    if (error == 0 && done < sizeof mark) error = ENOSPC;
-    if (error == ENOSPC || error == EFBIG || error == EDQUOT) {
-        // Cut back to nothing where it can be; a part of a mark is as empty.
-        (void)host_file_calls.ftruncate(marker_fd, 0);
-        return 0;
-    }
-    if (error == 0 && host_file_calls.fsync(marker_fd) != 0) error = errno;
-    return error;
+           (file < 0 || (dos_journal_files[file].handles == 0 && dos_journal_files[file].undo == DosUndo::NOTHING));
 }
 
 int hold(int file, int fd, int* fd_out, int* file_out) {
@@ -58,50 +42,49 @@ int hold(int file, int fd, int* fd_out, int* file_out) {
     return 0;
 }
 
+// Makes the new file for the entry as NAME+part, with that mode. Nothing of
+// it needs to be on the device before its commit: until then NAME is as
+// committed, and a part that a kill or a cut leaves only goes.
+int make_part(int file, uint32_t mode, bool exactly, int* fd_out) {
+    DosJournalFile& f = dos_journal_files[file];
+    char part[DOS_COMPANION_PATH_SIZE];
+    // The part is reached under its name while it is made: it fits a path.
+    if (!dos_journal_companion(f.path, DOS_PART_SUFFIX, part, HOST_PATH_SIZE)) return ENAMETOOLONG;
+    HostFileInfo directory;
+    const char* slash = std::strrchr(f.path, '/');
+    if (slash == nullptr) return ENOENT;
+    part[slash - f.path] = '\0';
+    const int looked = host_file_calls.stat(slash == f.path ? "/" : part, &directory) == 0 ? 0 : errno;
+    part[slash - f.path] = '/';
+    if (looked != 0) return looked;
+    const int fd = file_open_above_console(part, NEW_FILE_FLAGS, mode);
+    if (fd < 0) return errno;
+    HostFileInfo info;
+    const int error = settle_new_file(fd, exactly ? mode : mode & 0700, exactly, info);
+    if (error != 0) {
+        host_file_calls.close(fd);
+        host_file_calls.unlink(part);
+        return error;
+    }
+    f.undo = DosUndo::MADE_ASIDE;
+    f.device = info.device;
+    f.inode = info.inode;
+    f.directory_device = directory.device;
+    f.directory_inode = directory.inode;
+    *fd_out = fd;
+    return 0;
+}
+
 }  // namespace
 
 int dos_journal_create_new(const char* path, bool read_only, int* fd_out, int* file_out) {
     if (const int error = dos_journal_claim(path)) return error;
     const int file = dos_journal_new_entry(path);
     if (file < 0) return EMFILE;
-    DosJournalFile& f = dos_journal_files[file];
-    // NAME+new, empty: its name alone says that the file did not exist.
-    char marker[DOS_COMPANION_PATH_SIZE];
-    if (!dos_journal_companion(path, DOS_NEW_FILE_SUFFIX, marker, sizeof marker)) {
-        dos_journal_release_if_idle(file);
-        return ENAMETOOLONG;
-    }
-    const int marker_fd = file_open_above_console(marker, HOST_OPEN_WRITE | HOST_OPEN_CREATE | HOST_OPEN_EXCLUSIVE, 0644);
-    if (marker_fd < 0) {
-        const int error = errno;
-        dos_journal_release_if_idle(file);
-        return error;
-    }
-    f.undo = DosUndo::REMOVE;
-
-    int error = dos_journal_sync_directory(path);
+    // Its owner may read it and, unless it was created read-only, write it.
     int fd = -1;
-    if (error == 0) {
-        fd = file_open_above_console(path, NEW_FILE_FLAGS, read_only ? 0444 : 0666);
-        if (fd < 0) error = errno;
-        // Its owner may read it and, unless it was created read-only, write it.
-        HostFileInfo info;
-        if (error == 0) error = settle_new_file(fd, read_only ? 0400 : 0600, false, info);
-        if (error == 0) {
-            f.device = info.device;
-            f.inode = info.inode;
-            error = write_mark(marker_fd, info, false);
-        }
-    }
-    host_file_calls.close(marker_fd);
+    const int error = make_part(file, read_only ? 0444 : 0666, false, &fd);
     if (error != 0) {
-        // Nothing of the create stays behind.
-        if (fd >= 0) {
-            host_file_calls.close(fd);
-            host_file_calls.unlink(path);
-        }
-        host_file_calls.unlink(marker);
-        f.undo = DosUndo::NOTHING;
         dos_journal_release_if_idle(file);
         return error;
     }
@@ -120,15 +103,14 @@ int dos_journal_create_over(const char* path, const HostFileInfo& entry, const H
     }
     dos_journal_caches.forget_held(target.device, target.inode);
 
-    // Made or set aside since the last commit point: undone whole anyway.
-    if (file >= 0 && (dos_journal_files[file].undo == DosUndo::REMOVE ||
-                      dos_journal_files[file].undo == DosUndo::RESTORE_ORIGINAL)) {
+    // Made since the last commit point: undone whole anyway.
+    if (file >= 0 && dos_journal_files[file].undo == DosUndo::MADE_ASIDE) {
         const int fd = file_open_above_console(path, HOST_OPEN_READ_WRITE | HOST_OPEN_TRUNCATE, 0);
         if (fd < 0) return errno;
         return hold(file, fd, fd_out, file_out);
     }
 
-    if (!can_set_aside(entry, file)) {
+    if (!can_replace(entry, file)) {
         if (file < 0) {
             file = dos_journal_new_entry(path);
             if (file < 0) return EMFILE;
@@ -147,58 +129,15 @@ int dos_journal_create_over(const char* path, const HostFileInfo& entry, const H
         return hold(file, fd, fd_out, file_out);
     }
 
-    char original[DOS_COMPANION_PATH_SIZE];
-    char marker[DOS_COMPANION_PATH_SIZE];
-    if (!dos_journal_companion(path, DOS_ORIGINAL_SUFFIX, original, sizeof original) ||
-        !dos_journal_companion(path, DOS_NEW_FILE_SUFFIX, marker, sizeof marker)) {
-        return ENAMETOOLONG;
-    }
+    // The committed file stays under its name until the new one's commit
+    // replaces it; the new one has its permissions.
     if (file < 0) file = dos_journal_new_entry(path);
     if (file < 0) return EMFILE;
-    DosJournalFile& f = dos_journal_files[file];
-    if (host_file_calls.rename(path, original) != 0) {
-        const int error = errno;
-        dos_journal_release_if_idle(file);
-        return error;
-    }
-    // The mark that ties the new file to the one set aside, so that a repair
-    // never puts that one over a file made since. Its name and the committed
-    // file's new one are on the device before a new file takes the old
-    // name: a file system that may put name operations on the device out of
-    // order could otherwise keep the new name and lose the committed file.
-    const int marker_fd =
-        file_open_above_console(marker, HOST_OPEN_WRITE | HOST_OPEN_CREATE | HOST_OPEN_EXCLUSIVE, 0644);
-    int error = marker_fd < 0 ? errno : dos_journal_sync_directory(path);
+    int fd = -1;
+    const int error = make_part(file, target.permissions & 07777, true, &fd);
     if (error != 0) {
-        if (marker_fd >= 0) {
-            host_file_calls.close(marker_fd);
-            host_file_calls.unlink(marker);
-        }
-        host_file_calls.rename(original, path);
         dos_journal_release_if_idle(file);
         return error;
     }
-    f.undo = DosUndo::RESTORE_ORIGINAL;
-    const uint32_t mode = target.permissions & 07777;
-    const int fd = file_open_above_console(path, NEW_FILE_FLAGS, mode);
-    error = fd < 0 ? errno : 0;
-    HostFileInfo info;
-    if (error == 0) error = settle_new_file(fd, mode, true, info);
-    if (error == 0) error = write_mark(marker_fd, info, true);
-    host_file_calls.close(marker_fd);
-    if (error != 0) {
-        if (fd >= 0) {
-            host_file_calls.close(fd);
-            host_file_calls.unlink(path);
-        }
-        // The committed file goes back under its name, and then its mark.
-        host_file_calls.rename(original, path);
-        host_file_calls.unlink(marker);
-        f.undo = DosUndo::NOTHING;
-        dos_journal_release_if_idle(file);
-        return error;
-    }
-    f.device = info.device;
-    f.inode = info.inode;
     return hold(file, fd, fd_out, file_out);
 }

@@ -11,10 +11,10 @@
 
 // How a file's change since the last commit point is undone.
 enum class DosUndo : uint8_t {
-    NOTHING,           // no change: the file is as committed
-    REMOVE,            // the file did not exist (NAME+new says so)
-    RESTORE_BYTES,     // its journal holds the committed length and bytes
-    RESTORE_ORIGINAL,  // the committed file is set aside as NAME+original
+    NOTHING,        // no change: the file is as committed
+    MADE_ASIDE,     // a new file, made as NAME+part: its commit gives it the
+                    // name (over the committed file, if any), an undo removes it
+    RESTORE_BYTES,  // its journal holds the committed length and bytes
 };
 
 struct DosSavedRange {
@@ -43,7 +43,9 @@ struct DosJournalFile {
     DosStamp stamp = {};             // RESTORE_BYTES: the journal's stamp
     int saved_count = 0;             // ranges of committed bytes in the journal, sorted
     DosSavedRange saved[DOS_JOURNAL_RANGE_COUNT] = {};
-    char path[HOST_PATH_SIZE] = {};
+    uint64_t directory_device = 0;   // MADE_ASIDE: the directory it is made in
+    uint64_t directory_inode = 0;
+    char path[HOST_PATH_SIZE] = {};  // the name it has, or takes at its commit
 };
 
 extern DosJournalFile dos_journal_files[DOS_JOURNAL_FILE_COUNT];
@@ -79,5 +81,3 @@ void dos_journal_forget_directories();
 // the directory's lock. 0 or errno.
 int dos_journal_sweep(const char* path, size_t directory_length);
 
-// Flushes the directory that holds path. 0 or errno.
-int dos_journal_sync_directory(const char* path);

@@ -202,7 +202,7 @@ bool dos_journal_same_name(const char* a, size_t a_length, const char* b) {
 bool dos_journal_reserved_name(const char* name) {
     const size_t length = std::strlen(name);
     return ends_with(name, length, DOS_NEW_FILE_SUFFIX) || ends_with(name, length, DOS_JOURNAL_SUFFIX) ||
-           ends_with(name, length, DOS_ORIGINAL_SUFFIX);
+           ends_with(name, length, DOS_ORIGINAL_SUFFIX) || ends_with(name, length, DOS_PART_SUFFIX);
 }
 
 bool dos_journal_companion(const char* path, const char* suffix, char* out, size_t size) {

@@ -3,9 +3,13 @@
 //
 // Beside a data file NAME there may be, while a change to it is not yet
 // committed, one of:
-//   NAME+new       an empty file: NAME did not exist at the last commit point;
+//   NAME+part      a new NAME being made: at its commit it takes the name
+//                  NAME (over the committed file, if any); until then NAME
+//                  is as committed, and a leftover one only goes;
 //   NAME+journal   the file's committed length and the committed bytes of
-//                  every range the change overwrites or cuts away;
+//                  every range the change overwrites or cuts away.
+// Older kits also left:
+//   NAME+new       NAME did not exist at the last commit point;
 //   NAME+original  the committed file itself, set aside when a create made
 //                  NAME afresh; a NAME+new mark made over it ties the new
 //                  NAME to it.
@@ -51,6 +55,7 @@
 constexpr char DOS_NEW_FILE_SUFFIX[] = "+new";
 constexpr char DOS_JOURNAL_SUFFIX[] = "+journal";
 constexpr char DOS_ORIGINAL_SUFFIX[] = "+original";
+constexpr char DOS_PART_SUFFIX[] = "+part";
 
 constexpr size_t DOS_JOURNAL_HEADER_SIZE = 40;
 constexpr uint32_t DOS_STAMP_SECTOR = 512;

@@ -84,7 +84,7 @@ bool in_use_here(const char* path) {
 // The suffix of the host's own name that ends name, or nullptr; in the case
 // the host writes it, as only the host makes these names.
 const char* companion_suffix(const char* name, size_t length) {
-    const char* const suffixes[] = {DOS_NEW_FILE_SUFFIX, DOS_JOURNAL_SUFFIX, DOS_ORIGINAL_SUFFIX};
+    const char* const suffixes[] = {DOS_NEW_FILE_SUFFIX, DOS_JOURNAL_SUFFIX, DOS_ORIGINAL_SUFFIX, DOS_PART_SUFFIX};
     for (const char* suffix : suffixes) {
         const size_t suffix_length = std::strlen(suffix);
         if (length > suffix_length && std::strcmp(name + length - suffix_length, suffix) == 0) return suffix;
@@ -231,12 +231,27 @@ int put_back_original(const char* original, const char* path, const char* marker
     return error;
 }
 
+// A new file that a killed run was making: the file of its name is as
+// committed, and the part only goes. Not flushed: a part that comes back
+// after a cut goes again. One that this run is making is its own.
+int remove_part(const char* part) {
+    HostFileInfo info;
+    if (host_file_calls.lstat(part, &info) != 0) return errno == ENOENT ? 0 : errno;
+    if (dos_journal_pending(info.device, info.inode) >= 0) return 0;
+    if (info.type != HostFileType::REGULAR || info.owner != host_file_calls.user()) {
+        tell_left_alone(part, "left as it is: not a plain file of this user");
+        return 0;
+    }
+    return unlink_existing(part);
+}
+
 // companion is a host path that ends in one of the host's suffixes: the
 // data file beside it is put back as it was committed.
 int put_back(const char* companion, bool* changed) {
     const size_t length = std::strlen(companion);
     const char* suffix = companion_suffix(companion, length);
     if (suffix == nullptr) return 0;
+    if (suffix == DOS_PART_SUFFIX) return remove_part(companion);
     char path[DOS_COMPANION_PATH_SIZE];
     const size_t path_length = length - std::strlen(suffix);
     if (path_length >= sizeof path) return 0;
@@ -320,7 +335,7 @@ bool visit(const char* name, void* context) {
 // A directory that may be searched but not read: only the named file's
 // companions can be looked for.
 int put_back_named(const char* path, bool* changed) {
-    const char* const suffixes[] = {DOS_NEW_FILE_SUFFIX, DOS_JOURNAL_SUFFIX, DOS_ORIGINAL_SUFFIX};
+    const char* const suffixes[] = {DOS_NEW_FILE_SUFFIX, DOS_JOURNAL_SUFFIX, DOS_ORIGINAL_SUFFIX, DOS_PART_SUFFIX};
     for (const char* suffix : suffixes) {
         char companion[DOS_COMPANION_PATH_SIZE];
         if (!dos_journal_companion(path, suffix, companion, sizeof companion)) continue;

@@ -98,15 +98,12 @@ bool may_pass(const Call& call, int error) {
     // run to go on without it, one removed under it is opened again, and
     // one that is not removed is taken over by the next run.
     if (call.detail.find("BREVANDOR+lock") != std::string::npos) return true;
-    // A new file's mark that finds no room stays empty, and the create goes on.
-    if (call.name == "pwrite" && error == ENOSPC && call.detail.find("+new") != std::string::npos) return true;
     if (call.name == "open") {
         if (error != EACCES) return false;
         return call.detail.rfind("rw ", 0) == 0 || call.detail.find(" directory ") != std::string::npos;
     }
     if (call.name != "close") return false;
-    const bool ours = call.detail.find("+journal") != std::string::npos ||
-                      call.detail.find("+new") != std::string::npos;
+    const bool ours = call.detail.find("+journal") != std::string::npos;
     return ours || call.detail.rfind("written", 0) != 0;
 }
 

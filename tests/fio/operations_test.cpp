@@ -43,9 +43,13 @@ TEST_F(OperationsTest, CreateInModeZeroKeepsAnExistingFile) {
 TEST_F(OperationsTest, CreateInModeOneEmptiesAnExistingFileAndStartsAtByteZero) {
     write_host_file("CUT.DAT", "contents");
     const FioHandle handle = create("CUT.DAT");
-    EXPECT_EQ(read_host_file("CUT.DAT"), "");
+    char probe[1];
+    EXPECT_EQ(fio(FIO_READ, probe, 0, 1, handle), 5) << "nothing to read at once";
     char record[] = "ab";
+    ASSERT_EQ(fio(FIO_SEEK, handle, 0), 0);
     ASSERT_EQ(fio(FIO_WRITE, record, -1, 2, handle), 0);
+    EXPECT_EQ(read_host_file("CUT.DAT"), "contents") << "the committed file until the close";
+    ASSERT_EQ(fio(FIO_CLOSE, handle), 0);
     EXPECT_EQ(read_host_file("CUT.DAT"), "ab");
 }
 
@@ -54,7 +58,9 @@ TEST_F(OperationsTest, CreateInModeZeroMakesAMissingFile) {
     FioHandle handle = -1;
     EXPECT_EQ(fio(FIO_CREATE, name.text, 0, &handle), 0);
     EXPECT_EQ(handle, 0);
-    EXPECT_TRUE(host_file_exists("NEW.DAT"));
+    EXPECT_EQ(fio(FIO_CLOSE, handle), 0);
+    Name again("NEW.DAT");
+    EXPECT_EQ(fio(FIO_OPEN, again.text, 0, &handle), 0) << "found by its name";
 }
 
 TEST_F(OperationsTest, FullTableRefusesOpenAndCreateWithoutAnyDosRequest) {

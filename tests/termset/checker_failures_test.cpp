@@ -102,7 +102,7 @@ int failing_backup_flush(int fd) {
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t length = readlink(link, target, sizeof target - 1);
     const std::string name(target, length > 0 ? static_cast<size_t>(length) : 0);
-    if (name.size() >= 11 && name.compare(name.size() - 11, 11, "/CONFIG.OLD") == 0) {
+    if (name.find("/CONFIG.OLD") != std::string::npos) {
         errno = EIO;
         return -1;
     }

@@ -28,15 +28,26 @@ TEST_F(HostDosTest, HandlesStartAtFiveAndRunOutAfterThirtyTwo) {
     EXPECT_EQ(dos::open("A.DAT"), DOS_FIRST_FILE_HANDLE);
 }
 
+// The whole of a file as a DOS program reads it by its name.
+std::string read_by_name(const std::string& name) {
+    const int handle = dos::open(name, 0);
+    if (handle < 0) return "(error " + std::to_string(-handle) + ")";
+    const std::string bytes = dos::read(handle, 512);
+    dos::close(handle);
+    return bytes;
+}
+
 TEST_F(HostDosTest, WriteOfNothingSetsTheLengthToThePosition) {
     const int handle = dos::create("LEN.DAT");
     ASSERT_GT(handle, 0);
     EXPECT_EQ(dos::write(handle, "0123456789"), 10);
     EXPECT_EQ(dos::seek(handle, 4), 4);
     EXPECT_EQ(dos::write(handle, ""), 0);
-    EXPECT_EQ(read_host_file("LEN.DAT"), "0123");
+    EXPECT_EQ(read_by_name("LEN.DAT"), "0123");
     EXPECT_EQ(dos::seek(handle, 6), 6);
     EXPECT_EQ(dos::write(handle, ""), 0);
+    EXPECT_EQ(read_by_name("len.dat"), std::string("0123\0\0", 6));
+    ASSERT_EQ(dos::close(handle), 0);
     EXPECT_EQ(read_host_file("LEN.DAT"), std::string("0123\0\0", 6));
 }
 
@@ -90,7 +101,10 @@ INSTANTIATE_TEST_SUITE_P(Requests, RequestsThatDosRefuses, ::testing::ValuesIn(k
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostDosTest, NewFileTakesTheNameAsGiven) {
-    ASSERT_GT(dos::create("NewFile.Dat"), 0);
+    const int handle = dos::create("NewFile.Dat");
+    ASSERT_GT(handle, 0);
+    ASSERT_EQ(dos::close(handle), 0);
+    host_dos_commit();
     EXPECT_TRUE(host_file_exists("NewFile.Dat"));
 }
 
@@ -98,6 +112,8 @@ TEST_F(HostDosTest, ReadOnlyAttribute) {
     const int handle = dos::create("RO.DAT", 0x01);
     ASSERT_GT(handle, 0);
     EXPECT_EQ(dos::write(handle, "still writable"), 14);
+    EXPECT_EQ(dos::open("RO.DAT", 1), -5) << "while it is made";
+    ASSERT_EQ(dos::close(handle), 0);
     struct stat info;
     ASSERT_EQ(stat("RO.DAT", &info), 0);
     EXPECT_EQ(info.st_mode & 0222, 0u);

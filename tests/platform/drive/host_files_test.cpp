@@ -14,6 +14,7 @@
 #include "fio/fio_slots.h"
 #include "fio_fixture.h"
 #include "platform/drive/dos_handles.h"
+#include "platform/drive/host_dos.h"
 
 namespace {
 
@@ -86,7 +87,8 @@ TEST_F(HostFilesTest, NamesMatchHostEntriesWhateverTheirCase) {
 
 TEST_F(HostFilesTest, CreateOverALowerCaseFileReusesIt) {
     write_host_file("config.sys", "old");
-    create("\\CONFIG.SYS");
+    fio(FIO_CLOSE, create("\\CONFIG.SYS"));
+    host_dos_commit();
     EXPECT_EQ(read_host_file("config.sys"), "");
     EXPECT_FALSE(host_file_exists("CONFIG.SYS"));
 }
@@ -94,14 +96,16 @@ TEST_F(HostFilesTest, CreateOverALowerCaseFileReusesIt) {
 TEST_F(HostFilesTest, LeadingBackslashNamesTheDriveRoot) {
     mkdir("drive", 0755);
     setenv("BREVANDOR_DRIVE", (directory + "/drive").c_str(), 1);
-    create("\\CONFIG.SYS");
-    create("SCRNDEF.DAT");
+    fio(FIO_CLOSE, create("\\CONFIG.SYS"));
+    fio(FIO_CLOSE, create("SCRNDEF.DAT"));
+    host_dos_commit();
     EXPECT_TRUE(host_file_exists("drive/CONFIG.SYS"));
     EXPECT_FALSE(host_file_exists("CONFIG.SYS"));
     EXPECT_TRUE(host_file_exists("SCRNDEF.DAT")) << "names without backslash stay here";
 
     setenv("BREVANDOR_DRIVE", "", 1);
-    create("\\ANSI.SYS");
+    fio(FIO_CLOSE, create("\\ANSI.SYS"));
+    host_dos_commit();
     EXPECT_TRUE(host_file_exists("ANSI.SYS")) << "an empty drive is the current directory";
 
     setenv("BREVANDOR_DRIVE", (directory + "/nodrive").c_str(), 1);
@@ -125,6 +129,7 @@ TEST_F(HostFilesTest, FullDiskWritesWhatFitsAndFailsTheRecord) {
         const int first = fio(FIO_WRITE, record, 0, 628, handle);
         const int second = fio(FIO_WRITE, record, 1, 628, handle);
         const int third = fio(FIO_WRITE, record, 2, 628, handle);
+        fio(FIO_CLOSE, handle);
         _exit(first * 100 + second * 10 + third);
     }
     int status = 0;

@@ -502,10 +502,12 @@ std::string last_name(const char* path) {
     const char* slash = std::strrchr(path, '/');
     return slash != nullptr ? slash + 1 : path;
 }
+bool is_lock(const char* path) { return last_name(path) == "BREVANDOR+lock"; }
 int logged_open(const char* path, int flags, uint32_t permissions) {
     const int fd = host_system_file_calls.open(path, flags, permissions);
     if (fd >= 0 && (flags & HOST_OPEN_DIRECTORY) != 0) directory_fds.insert(fd);
-    if (fd >= 0 && (flags & HOST_OPEN_CREATE) != 0) name_steps.push_back("create " + last_name(path));
+    // A directory's lock file is no step of a change.
+    if (fd >= 0 && (flags & HOST_OPEN_CREATE) != 0 && !is_lock(path)) name_steps.push_back("create " + last_name(path));
     return fd;
 }
 int logged_close(int fd) {
@@ -513,11 +515,20 @@ int logged_close(int fd) {
     return host_system_file_calls.close(fd);
 }
 int logged_fsync(int fd) {
-    if (directory_fds.count(fd) != 0) name_steps.push_back("flush directory");
+    if (directory_fds.count(fd) != 0) {
+        name_steps.push_back("flush directory");
+    } else {
+        char link[64];
+        char target[4096];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t length = readlink(link, target, sizeof target - 1);
+        target[length > 0 ? length : 0] = '\0';
+        name_steps.push_back("flush " + last_name(target));
+    }
     return host_system_file_calls.fsync(fd);
 }
 int logged_unlink(const char* path) {
-    name_steps.push_back("unlink " + last_name(path));
+    if (!is_lock(path)) name_steps.push_back("unlink " + last_name(path));
     return host_system_file_calls.unlink(path);
 }
 int logged_rename(const char* from, const char* to) {
@@ -554,26 +565,60 @@ TEST_F(HostJournalTest, NameOperationsAreFlushedBeforeTheStepsThatRelyOnThem) {
     FileCallsScope restore;
     write_host_file("OLD.DAT", kSmall);
     log_name_steps();
-    const int handle = dos::create("OLD.DAT");  // the committed file set aside, the new one marked
+    const int handle = dos::create("OLD.DAT");  // made beside the committed file, which stays
     ASSERT_GT(handle, 0);
-    EXPECT_TRUE(in_order({"rename OLD.DAT OLD.DAT+original", "create OLD.DAT+new", "flush directory",
-                          "create OLD.DAT"}));
+    EXPECT_TRUE(in_order({"create OLD.DAT+part"}));
     ASSERT_GT(dos::write(handle, "new"), 0);
-    ASSERT_EQ(dos::close(handle), 0);  // its name on the device before the one set aside goes
-    EXPECT_TRUE(in_order({"flush directory", "unlink OLD.DAT+new", "unlink OLD.DAT+original", "flush directory"}));
+    ASSERT_EQ(dos::close(handle), 0);  // its data on the device before it takes the name
+    EXPECT_TRUE(in_order({"flush OLD.DAT+part", "rename OLD.DAT+part OLD.DAT", "flush directory"}));
+    EXPECT_EQ(read_host_file("OLD.DAT"), "new");
 
     log_name_steps();
     ASSERT_GT(dos::write(dos::create("NEW.DAT"), "half"), 0);
-    host_dos_rollback();  // a new file undone
-    EXPECT_TRUE(in_order({"unlink NEW.DAT", "flush directory", "unlink NEW.DAT+new"}));
+    host_dos_rollback();  // a new file undone: its name never appeared
+    EXPECT_TRUE(in_order({"create NEW.DAT+part", "unlink NEW.DAT+part"}));
+    EXPECT_FALSE(host_file_exists("NEW.DAT"));
 
     host_dos_close_all();
-    write_host_file("HALF.DAT", "half-made");
-    write_host_file("HALF.DAT+new", new_mark_for("HALF.DAT"));
+    write_host_file("HALF.DAT", "the operator's");
+    write_host_file("HALF.DAT+part", "half-made");
+    write_host_file("OLDER.DAT", "half-made");
+    write_host_file("OLDER.DAT+new", new_mark_for("OLDER.DAT"));
     log_name_steps();
-    dos::next_start_opens("HALF.DAT");  // a killed run's new file put back
-    EXPECT_TRUE(in_order({"unlink HALF.DAT", "flush directory", "unlink HALF.DAT+new"}));
-    EXPECT_FALSE(host_file_exists("HALF.DAT"));
+    dos::next_start_opens("HALF.DAT");  // a killed run's new file only goes
+    EXPECT_TRUE(in_order({"unlink HALF.DAT+part"}));
+    EXPECT_EQ(read_host_file("HALF.DAT"), "the operator's");
+    dos::next_start_opens("OLDER.DAT");  // and an older kit's, before its mark
+    EXPECT_TRUE(in_order({"unlink OLDER.DAT", "flush directory", "unlink OLDER.DAT+new"}));
+    EXPECT_FALSE(host_file_exists("OLDER.DAT"));
+}
+
+// The flush that puts a new file's name on the device waits for the next
+// flush of a file open for writing in its directory, which takes it along;
+// nothing of that file changes before it, and its close does not pass it.
+TEST_F(HostJournalTest, ANewNameIsFlushedWithTheNextChangeBesideIt) {
+    FileCallsScope restore;
+    write_host_file("SYS.DAT", kSmall);
+    for (const bool written : {true, false}) {
+        const int other = dos::open("SYS.DAT");
+        ASSERT_GT(other, 0);
+        log_name_steps();
+        const int made = dos::create("BACKUP.DAT");
+        ASSERT_GT(dos::write(made, "copy"), 0);
+        ASSERT_EQ(dos::close(made), 0);
+        EXPECT_TRUE(in_order({"flush BACKUP.DAT+part", "rename BACKUP.DAT+part BACKUP.DAT"}));
+        EXPECT_FALSE(in_order({"rename BACKUP.DAT+part BACKUP.DAT", "flush directory"})) << "not yet";
+        if (written) {
+            ASSERT_GT(dos::write(other, "x"), 0);
+            EXPECT_TRUE(in_order({"rename BACKUP.DAT+part BACKUP.DAT", "create SYS.DAT+journal",
+                                  "flush SYS.DAT+journal", "flush directory"}))
+                << "one flush for the journal's name and the backup's";
+        }
+        ASSERT_EQ(dos::close(other), 0);
+        if (!written) {
+            EXPECT_TRUE(in_order({"rename BACKUP.DAT+part BACKUP.DAT", "flush directory"})) << "at the close";
+        }
+    }
 }
 
 }  // namespace
