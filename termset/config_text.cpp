@@ -55,9 +55,12 @@ int load_block(TextBlock& block, int32_t offset, FioHandle handle) {
     return 0;
 }
 
-// How many of the count bytes, from the first, are eight at a time none
-// that can end a piece: all of them above ^Z, the highest of CR, LF and ^Z.
-uint16_t ordinary_run(const unsigned char* bytes, uint16_t count) {
+// Copies bytes into piece up to the first byte that ends a piece: after a
+// carriage return or a line feed, before a ^Z (which ends the text and is
+// never taken), or all count of them. Bytes go eight at a time while none
+// of the eight can end a piece (all above ^Z, the highest of the three).
+// How many were taken; *ended tells whether an ending byte was met.
+uint16_t take_piece(char* piece, const unsigned char* bytes, uint16_t count, bool* ended) {
     constexpr uint64_t ONES = 0x0101010101010101u;
     constexpr uint64_t HIGH_BITS = 0x8080808080808080u;
     uint16_t at = 0;
@@ -66,9 +69,22 @@ uint16_t ordinary_run(const unsigned char* bytes, uint16_t count) {
         std::memcpy(&word, bytes + at, sizeof word);
         // A byte below 0x1b sets its high bit here (bytes from 0x80 never do).
         if (((word - ONES * (DOS_END_OF_FILE + 1)) & ~word & HIGH_BITS) != 0) break;
+        std::memcpy(piece + at, &word, sizeof word);
         at = static_cast<uint16_t>(at + 8);
     }
-    return at;
+    for (; at < count; ++at) {
+        const unsigned char c = bytes[at];
+        if (c == DOS_END_OF_FILE) {
+            *ended = true;
+            return at;
+        }
+        piece[at] = static_cast<char>(c);
+        if (c == '\r' || c == '\n') {
+            *ended = true;
+            return static_cast<uint16_t>(at + 1);
+        }
+    }
+    return count;
 }
 
 // True when the block holds the byte at offset.
@@ -109,18 +125,7 @@ int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle, TextBl
         const auto held = static_cast<uint16_t>(block.start + block.count - *position);
         const uint16_t room = static_cast<uint16_t>(CONFIG_LINE_MAX - count);
         const uint16_t limit = held < room ? held : room;
-        // The piece ends after a carriage return or a line feed, or before a ^Z, which ends
-        // the text and is never taken.
-        uint16_t taken = limit;
-        for (uint16_t i = ordinary_run(bytes, limit); i < limit; ++i) {
-            const unsigned char c = bytes[i];
-            if (c == DOS_END_OF_FILE || c == '\r' || c == '\n') {
-                taken = static_cast<uint16_t>(c == DOS_END_OF_FILE ? i : i + 1);
-                ended = true;
-                break;
-            }
-        }
-        std::memcpy(buffer + count, bytes, taken);
+        const uint16_t taken = take_piece(buffer + count, bytes, limit, &ended);
         count = static_cast<uint16_t>(count + taken);
         *position = static_cast<int32_t>(static_cast<uint32_t>(*position) + taken);
     }

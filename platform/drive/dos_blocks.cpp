@@ -73,7 +73,7 @@ int dos_block_read(DosHandle& handle, unsigned char* bytes, uint16_t count, uint
 }
 
 void dos_blocks_forget(uint64_t device, uint64_t inode, int64_t from, int64_t to) {
-    for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
+    for (int i = 0; i < dos_handle_slots_end(); ++i) {
         DosHandle* handle = dos_handle_in_slot(i);
         if (handle == nullptr || !handle->block.valid) continue;
         if (handle->device != device || handle->inode != inode) continue;

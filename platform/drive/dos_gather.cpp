@@ -118,7 +118,7 @@ int dos_gather_put_out() {
     if (error == 0) error = file_write_at(handle.fd, run.bytes, run.count, run.start, &done);
     if (error == 0 && done < run.count) error = ENOSPC;
     if (error == 0) return 0;
-    for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
+    for (int i = 0; i < dos_handle_slots_end(); ++i) {
         DosHandle* other = dos_handle_in_slot(i);
         if (other != nullptr && same_file(*other, handle.device, handle.inode)) other->write_fault = true;
     }
@@ -148,7 +148,7 @@ int dos_gather_give_back(DosHandle& handle) {
 }
 
 void dos_gather_forget_reserved(uint64_t device, uint64_t inode) {
-    for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
+    for (int i = 0; i < dos_handle_slots_end(); ++i) {
         DosHandle* handle = dos_handle_in_slot(i);
         if (handle == nullptr || !same_file(*handle, device, inode)) continue;
         handle->run.reserved_from = 0;

@@ -9,6 +9,8 @@ struct Slot {
 };
 
 Slot slots[DOS_FILE_HANDLE_COUNT];
+// One past the highest slot in use: loops over the handles stop there.
+int slots_end = 0;
 
 int index_of(uint16_t handle) {
     if (handle < DOS_FIRST_FILE_HANDLE) return -1;
@@ -34,6 +36,7 @@ int dos_handle_add(int fd) {
         static_cast<DosHandleState&>(slots[i].handle) = DosHandleState{};
         slots[i].handle.block.valid = false;
         slots[i].handle.fd = fd;
+        if (i >= slots_end) slots_end = i + 1;
         return DOS_FIRST_FILE_HANDLE + i;
     }
     return -1;
@@ -57,4 +60,7 @@ DosHandle* dos_handle_in_slot(int index) {
 void dos_handle_release(uint16_t handle) {
     const int index = index_of(handle);
     if (index >= 0) slots[index].used = false;
+    while (slots_end > 0 && !slots[slots_end - 1].used) --slots_end;
 }
+
+int dos_handle_slots_end() { return slots_end; }

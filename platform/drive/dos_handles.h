@@ -49,7 +49,9 @@ int dos_handle_fd(uint16_t handle);
 // The record of an open handle, or nullptr.
 DosHandle* dos_handle(uint16_t handle);
 // The record in table slot index (0 to DOS_FILE_HANDLE_COUNT - 1), or
-// nullptr when that slot is free: for visiting every open handle.
+// nullptr when that slot is free: for visiting every open handle, in the
+// slots below dos_handle_slots_end (one past the highest in use).
 DosHandle* dos_handle_in_slot(int index);
+int dos_handle_slots_end();
 // Forgets the handle (the caller closes the descriptor).
 void dos_handle_release(uint16_t handle);

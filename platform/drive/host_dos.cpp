@@ -46,12 +46,12 @@ void host_dos_close_all() {
     // Gathered bytes go in and reserved space is given back before the files
     // are committed; a file where either fails is undone.
     (void)dos_gather_put_out();
-    for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
+    for (int i = 0; i < dos_handle_slots_end(); ++i) {
         DosHandle* handle = dos_handle_in_slot(i);
         if (handle != nullptr && dos_gather_give_back(*handle) != 0) dos_journal_mark_failed(handle->file);
     }
     dos_journal_end();
-    for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
+    for (int i = 0; i < dos_handle_slots_end(); ++i) {
         const auto number = static_cast<uint16_t>(DOS_FIRST_FILE_HANDLE + i);
         const DosHandle* handle = dos_handle(number);
         if (handle == nullptr) continue;

@@ -14,7 +14,7 @@ void forget_held(uint64_t device, uint64_t inode) {
 }
 
 int descriptor_of(int file) {
-    for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
+    for (int i = 0; i < dos_handle_slots_end(); ++i) {
         const DosHandle* handle = dos_handle_in_slot(i);
         if (handle != nullptr && handle->file == file) return handle->fd;
     }
@@ -22,7 +22,7 @@ int descriptor_of(int file) {
 }
 
 void let_go(int file) {
-    for (int i = 0; i < DOS_FILE_HANDLE_COUNT; ++i) {
+    for (int i = 0; i < dos_handle_slots_end(); ++i) {
         DosHandle* handle = dos_handle_in_slot(i);
         if (handle != nullptr && handle->file == file) handle->file = -1;
     }

@@ -533,9 +533,32 @@ int dos_journal_sweep(const char* path, size_t directory_length) {
     return error;
 }
 
+namespace {
+
+bool stop_at_companion(const char* name, void* context) {
+    if (companion_suffix(name, std::strlen(name)) == nullptr) return true;
+    *static_cast<bool*>(context) = true;
+    return false;
+}
+
+}  // namespace
+
 int dos_journal_recover(const char* path, size_t directory_length) {
     char directory[HOST_PATH_SIZE];
-    if (was_swept(directory, split_path(path, directory_length, directory))) return 0;
+    const char* wanted = split_path(path, directory_length, directory);
+    if (was_swept(directory, wanted)) return 0;
+    // A directory with nothing of the host's beside its files needs no
+    // lock: what a live run makes there later is its own.
+    bool companions = false;
+    const int listed = file_list_directory(directory, stop_at_companion, &companions);
+    if (listed == 0 && !companions) {
+        mark_swept(directory, nullptr);
+        return 0;
+    }
+    // A missing directory is for the name look-up to report; one that may be
+    // searched but not read has its named file's companions looked for.
+    if (listed == ENOENT || listed == ENOTDIR) return 0;
+    if (listed != 0 && listed != EACCES && listed != EPERM) return listed;
     // Only under the directory's lock: what a live run keeps beside its
     // files is its own. While another run holds it, the directory is left
     // as it is, and looked at again when this run takes the lock.
