@@ -13,6 +13,20 @@ DosJournalFile dos_journal_files[DOS_JOURNAL_FILE_COUNT];
 
 namespace {
 
+// One past the highest entry in use: the loops over the entries stop there,
+// so that a run touches only the entries it uses.
+int files_end = 0;
+
+void shrink_files_end() {
+    while (files_end > 0 && !dos_journal_files[files_end - 1].used) --files_end;
+}
+
+}  // namespace
+
+int dos_journal_files_end() { return files_end; }
+
+namespace {
+
 // A change saves the committed bytes from the block it begins in up to this
 // many bytes further (or its end, or the file's), so that a run of small
 // writes costs one journal record and one flush.
@@ -193,7 +207,7 @@ int remove_undo(const DosJournalFile& f) { return unlink_companion(f.path, dos_u
 // Another handle open for writing in the directory of the file, to hold the
 // flush of its new name; -1 when there is none.
 int holder_for(int file) {
-    for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
+    for (int i = 0; i < files_end; ++i) {
         const DosJournalFile& f = dos_journal_files[i];
         if (i != file && f.used && f.handles > 0 && !f.failed &&
             same_directory(f.path, dos_journal_files[file].path)) {
@@ -264,7 +278,7 @@ void dos_journal_rollback(int file) {
 }
 
 void dos_journal_forget(uint64_t device, uint64_t inode) {
-    for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
+    for (int i = 0; i < files_end; ++i) {
         DosJournalFile& f = dos_journal_files[i];
         if (!f.used || f.device != device || f.inode != inode) continue;
         // Left behind, it would only bring back the state of the last commit.
@@ -288,6 +302,7 @@ int dos_journal_new_entry(const char* path) {
         if (f.used) continue;
         f = DosJournalFile{};
         f.used = true;
+        if (i >= files_end) files_end = i + 1;
         std::strncpy(f.path, path, sizeof f.path - 1);
         f.path[sizeof f.path - 1] = '\0';
         return i;
@@ -300,6 +315,7 @@ void dos_journal_release_if_idle(int file) {
     if (f.handles > 0 || f.undo != DosUndo::NOTHING) return;
     close_journal(f);
     f.used = false;
+    shrink_files_end();
     // A holder let go of without its close (an undo, a delete): its name
     // waits no longer. A failure here is met again by the next flush.
     if (unsettled.holder == file) {
@@ -309,7 +325,7 @@ void dos_journal_release_if_idle(int file) {
 }
 
 int dos_journal_pending(uint64_t device, uint64_t inode) {
-    for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
+    for (int i = 0; i < files_end; ++i) {
         const DosJournalFile& f = dos_journal_files[i];
         if (f.used && f.undo != DosUndo::NOTHING && f.device == device && f.inode == inode) return i;
     }
@@ -317,14 +333,14 @@ int dos_journal_pending(uint64_t device, uint64_t inode) {
 }
 
 bool dos_journal_any_pending() {
-    for (const DosJournalFile& f : dos_journal_files) {
-        if (f.used && f.undo != DosUndo::NOTHING) return true;
+    for (int i = 0; i < files_end; ++i) {
+        if (dos_journal_files[i].used && dos_journal_files[i].undo != DosUndo::NOTHING) return true;
     }
     return false;
 }
 
 int dos_journal_attach(const char* path, uint64_t device, uint64_t inode) {
-    for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
+    for (int i = 0; i < files_end; ++i) {
         DosJournalFile& f = dos_journal_files[i];
         if (f.used && f.device == device && f.inode == inode) {
             ++f.handles;
@@ -451,7 +467,7 @@ int dos_journal_commit(int file) {
 }
 
 void dos_journal_commit_all() {
-    for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
+    for (int i = 0; i < files_end; ++i) {
         DosJournalFile& f = dos_journal_files[i];
         if (!f.used || f.failed || f.undo == DosUndo::NOTHING) continue;
         if (dos_journal_caches.put_out(f.device, f.inode) != 0) {
@@ -481,23 +497,24 @@ void dos_journal_commit_all() {
 }
 
 void dos_journal_rollback_all() {
-    for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
+    for (int i = 0; i < files_end; ++i) {
         if (dos_journal_files[i].used) dos_journal_rollback(i);
     }
     dos_journal_unlock_idle();
 }
 
 void dos_journal_end() {
-    for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
+    for (int i = 0; i < files_end; ++i) {
         DosJournalFile& f = dos_journal_files[i];
         if (!f.used) continue;
         if (f.undo != DosUndo::NOTHING && dos_journal_commit(i) != 0) dos_journal_rollback(i);
     }
     (void)settle_names();
-    for (DosJournalFile& f : dos_journal_files) {
-        close_journal(f);
-        f.used = false;
+    for (int i = 0; i < files_end; ++i) {
+        close_journal(dos_journal_files[i]);
+        dos_journal_files[i].used = false;
     }
+    files_end = 0;
     unsettled.holder = -1;
     dos_journal_unlock_idle();
     dos_journal_forget_directories();
@@ -523,7 +540,8 @@ int dos_journal_before_close(int file) {
 bool dos_journal_made_as(const char* path, char* part, size_t size) {
     const char* slash = std::strrchr(path, '/');
     if (slash == nullptr) return false;
-    for (const DosJournalFile& f : dos_journal_files) {
+    for (int i = 0; i < files_end; ++i) {
+        const DosJournalFile& f = dos_journal_files[i];
         if (!f.used || f.undo != DosUndo::MADE_ASIDE) continue;
         const char* name = std::strrchr(f.path, '/');
         if (name == nullptr || !dos_journal_same_name(name + 1, std::strlen(name + 1), slash + 1)) continue;

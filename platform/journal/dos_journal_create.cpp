@@ -96,7 +96,7 @@ int dos_journal_create_over(const char* path, const HostFileInfo& entry, const H
     if (const int error = dos_journal_claim(path)) return error;
     int file = dos_journal_pending(target.device, target.inode);
     if (file < 0) {
-        for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
+        for (int i = 0; i < dos_journal_files_end(); ++i) {
             const DosJournalFile& f = dos_journal_files[i];
             if (f.used && f.device == target.device && f.inode == target.inode) file = i;
         }

@@ -49,6 +49,8 @@ struct DosJournalFile {
 };
 
 extern DosJournalFile dos_journal_files[DOS_JOURNAL_FILE_COUNT];
+// One past the highest entry in use: loops over the entries stop there.
+int dos_journal_files_end();
 
 // The suffix of the file beside a data file that undoes a change of this kind.
 const char* dos_undo_suffix(DosUndo undo);

@@ -62,7 +62,8 @@ int take(const char* lock, int wait_ms, int* fd_out) {
 }
 
 bool pending_in(const HeldLock& lock) {
-    for (const DosJournalFile& f : dos_journal_files) {
+    for (int i = 0; i < dos_journal_files_end(); ++i) {
+        const DosJournalFile& f = dos_journal_files[i];
         if (!f.used || f.undo == DosUndo::NOTHING) continue;
         if (std::strncmp(f.path, lock.path, lock.directory_length) == 0 && f.path[lock.directory_length] == '/') {
             return true;
