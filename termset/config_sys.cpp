@@ -152,7 +152,10 @@ void scan_config_sys(CheckState& state) {
             }
         }
         // The piece's last byte from the position: a NUL byte is a byte too.
-        const char last = state.line[position - piece_start - 1];
+        char last = state.line[position - piece_start - 1];
+        // The line feed after a carriage return is a piece of its own, which
+        // holds no directive: it is taken here without a pass of its own.
+        if (last == '\r' && take_line_feed(&position, state.text)) last = '\n';
         piece_start = position;
         line_start = last == '\r' || last == '\n';
         state.text_seen = true;

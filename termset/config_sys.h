@@ -43,6 +43,10 @@ constexpr int16_t TEXT_END = 1;     // nothing left: a ^Z, or the end of the fil
 // of a read that failed (a read fault is never taken for the end).
 int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle, TextBlock& block);
 
+// Takes the line feed at *position when the block holds one there: true,
+// and *position is past it.
+bool take_line_feed(int32_t* position, const TextBlock& block);
+
 // The bytes of the text from position on that the block holds, up to end
 // (where a pass of read_text_line ended): *bytes points into the block,
 // *count says how many. TEXT_PIECE, TEXT_END (at end, or where the file

@@ -94,6 +94,12 @@ bool holds(const TextBlock& block, int32_t offset) {
 
 }  // namespace
 
+bool take_line_feed(int32_t* position, const TextBlock& block) {
+    if (!holds(block, *position) || block.bytes[*position - block.start] != '\n') return false;
+    *position = static_cast<int32_t>(static_cast<uint32_t>(*position) + 1u);
+    return true;
+}
+
 int16_t read_text_span(const unsigned char** bytes, uint16_t* count, int32_t position, int32_t end,
                        FioHandle handle, TextBlock& block) {
     *count = 0;

@@ -90,6 +90,11 @@ const std::string kLfFile =
     "REM Boot disk for the network card and the CD-ROM drive, written on a Unix box\n"
     "BUFFERS=20\nLASTDRIVE=Z\nDOS=HIGH,UMB\nDEVICE=C:\\DOS\\HIMEM.SYS\nDEVICE=C:\\DOS\\ANSI.SYS\n"
     "FILES=30\n";
+// The keys after a line break whose carriage return ends one 4 KB block of
+// the file and whose line feed begins the next, and after one that ends a
+// block whole.
+const std::string kBreakAcrossBlocks = "REM " + std::string(4091, 'x') + "\r\nDEVICE=ANSI.SYS\r\nFILES=20\r\n";
+const std::string kBreakEndingABlock = "REM " + std::string(4090, 'x') + "\r\nDEVICE=ANSI.SYS\r\nFILES=20\r\n";
 const std::string kBootDisk =
     "FILES=30\r\nLASTDRIVE=Z\r\ndevice=DI1000DD.SYS /D:MSCD001";
 const std::string kMenu =
@@ -117,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "DEVICE=C:\\QEMM\\LOADHI.SYS /R:1 C:\\DOS\\ANSI.SYS\r\nFILES=60\r\n",
                   Outcome::complete, "", std::nullopt},
         CheckCase{"LfLinesPastAPiece", true, kLfFile, Outcome::complete, "", std::nullopt},
+        CheckCase{"LineBreakAcrossBlocks", true, kBreakAcrossBlocks, Outcome::complete, "", std::nullopt},
+        CheckCase{"LineBreakEndingABlock", true, kBreakEndingABlock, Outcome::complete, "", std::nullopt},
         CheckCase{"MenuWithoutTheDriverNeeded", false, kMenu, Outcome::complete, "", std::nullopt},
         // FILES counts by its number: only the driver line is added.
         CheckCase{"LargerFilesIsKept", true, "FILES=40\r\n", Outcome::extended,
