@@ -534,8 +534,13 @@ int dos_journal_before_close(int file) {
     // A file whose commit, or the name it held, failed at a wait for a key:
     // its close tells, written or not.
     if (dos_journal_files[file].failed) return EIO;
-    return unsettled.holder == file ? settle_names() : 0;
+    if (unsettled.holder != file) return 0;
+    if (const int error = settle_names()) return error;
+    dos_journal_unlock_idle();
+    return 0;
 }
+
+const char* dos_journal_unsettled_name() { return unsettled.holder >= 0 ? unsettled.path : nullptr; }
 
 bool dos_journal_made_as(const char* path, char* part, size_t size) {
     const char* slash = std::strrchr(path, '/');

@@ -51,6 +51,9 @@ struct DosJournalFile {
 extern DosJournalFile dos_journal_files[DOS_JOURNAL_FILE_COUNT];
 // One past the highest entry in use: loops over the entries stop there.
 int dos_journal_files_end();
+// The path of a new file's name that its commit gave and whose directory is
+// not flushed yet, or nullptr.
+const char* dos_journal_unsettled_name();
 
 // The suffix of the file beside a data file that undoes a change of this kind.
 const char* dos_undo_suffix(DosUndo undo);

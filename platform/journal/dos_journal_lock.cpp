@@ -62,6 +62,12 @@ int take(const char* lock, int wait_ms, int* fd_out) {
 }
 
 bool pending_in(const HeldLock& lock) {
+    // A name a commit gave, not yet on the device, is part of the change.
+    const char* unsettled = dos_journal_unsettled_name();
+    if (unsettled != nullptr && std::strncmp(unsettled, lock.path, lock.directory_length) == 0 &&
+        unsettled[lock.directory_length] == '/') {
+        return true;
+    }
     for (int i = 0; i < dos_journal_files_end(); ++i) {
         const DosJournalFile& f = dos_journal_files[i];
         if (!f.used || f.undo == DosUndo::NOTHING) continue;
