@@ -15,9 +15,9 @@ constexpr uint32_t RUN_SIZE = 65536;
 // this far, so that a long run of writes costs one reservation per stretch.
 constexpr int64_t RESERVE_AHEAD = 262144;
 // Space reserved past a file's end must be given back, which costs about as
-// much as a hundred small writes: past the end, only writes that follow
-// this much written in one go are gathered.
-constexpr int64_t GATHER_PAST_END_AFTER = 131072;
+// much as seventy small writes: past the end, only writes that follow this
+// much written in one go are gathered.
+constexpr int64_t GATHER_PAST_END_AFTER = 32768;
 constexpr int64_t RESERVE_ALIGNMENT = 4096;
 
 struct Run {

@@ -38,7 +38,6 @@ uint8_t look_up(const DosRequest& request, NamedFile& file, uint8_t reserved_err
     if (const int error = dos_journal_recover(file.path.text, file.path.last > 0 ? file.path.last - 1u : 0u)) {
         return dos_error_from_errno(error, DosActivity::NAME);
     }
-    if (const uint8_t error = dos_match_last_part(file.path, file.entry)) return error;
     // A file this run is making is found where it is made, until its commit
     // gives it the name.
     char part[DOS_HOST_PATH_SIZE];
@@ -46,6 +45,8 @@ uint8_t look_up(const DosRequest& request, NamedFile& file, uint8_t reserved_err
         std::memcpy(file.path.text, part, sizeof part);
         file.entry.exists = host_file_calls.lstat(file.path.text, &file.entry.info) == 0;
         if (!file.entry.exists && errno != ENOENT) return dos_error_from_errno(errno, DosActivity::NAME);
+    } else if (const uint8_t error = dos_match_last_part(file.path, file.entry)) {
+        return error;
     }
     if (!file.entry.exists) return 0;
     file.target = file.entry.info;
