@@ -17,13 +17,17 @@ namespace {
 constexpr int TOLD_COUNT = 16;
 char told[TOLD_COUNT][DOS_COMPANION_PATH_SIZE];
 int next_told = 0;
+// Entries filled since the start (at most TOLD_COUNT): only they are looked
+// at, so that a run touches no page of the table it does not use.
+int told_filled = 0;
 
 void tell_left_alone(const char* companion, const char* why) {
-    for (const auto& name : told) {
-        if (std::strcmp(name, companion) == 0) return;
+    for (int i = 0; i < told_filled; ++i) {
+        if (std::strcmp(told[i], companion) == 0) return;
     }
     std::strncpy(told[next_told], companion, sizeof told[next_told] - 1);
     next_told = (next_told + 1) % TOLD_COUNT;
+    if (told_filled < TOLD_COUNT) ++told_filled;
     diagnostic(companion, why);
 }
 
@@ -40,6 +44,7 @@ struct Swept {
 
 Swept swept[SWEPT_COUNT];
 int next_swept = 0;
+int swept_filled = 0;  // as told_filled
 
 // directory, or directory/name with the name's letters in capitals.
 bool swept_key(const char* directory, const char* name, char (&key)[HOST_PATH_SIZE]) {
@@ -58,7 +63,8 @@ bool was_swept(const char* directory, const char* name) {
     char one[HOST_PATH_SIZE];
     const bool have_whole = swept_key(directory, nullptr, whole);
     const bool have_one = swept_key(directory, name, one);
-    for (const Swept& d : swept) {
+    for (int i = 0; i < swept_filled; ++i) {
+        const Swept& d = swept[i];
         if (!d.used) continue;
         if ((have_whole && std::strcmp(d.text, whole) == 0) || (have_one && std::strcmp(d.text, one) == 0)) return true;
     }
@@ -69,6 +75,7 @@ void mark_swept(const char* directory, const char* name) {
     Swept& d = swept[next_swept];
     if (!swept_key(directory, name, d.text)) return;
     next_swept = (next_swept + 1) % SWEPT_COUNT;
+    if (swept_filled < SWEPT_COUNT) ++swept_filled;
     d.used = true;
 }
 
@@ -572,8 +579,10 @@ int dos_journal_recover(const char* path, size_t directory_length) {
 }
 
 void dos_journal_forget_directories() {
-    for (Swept& d : swept) d.used = false;
+    for (int i = 0; i < swept_filled; ++i) swept[i].used = false;
     next_swept = 0;
-    for (auto& name : told) name[0] = '\0';
+    swept_filled = 0;
+    for (int i = 0; i < told_filled; ++i) told[i][0] = '\0';
     next_told = 0;
+    told_filled = 0;
 }
