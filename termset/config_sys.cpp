@@ -36,13 +36,6 @@ struct CheckState {
     TextBlock text = {};
 };
 
-// The backup is written a block at a time.
-struct BackupBlock {
-    FioHandle handle = -1;
-    uint16_t count = 0;
-    unsigned char bytes[CONFIG_BLOCK_SIZE] = {};
-};
-
 void check(int error, const char* file_name) {
     if (error != 0) report_fio_error(static_cast<int16_t>(error), file_name);
 }
@@ -79,25 +72,6 @@ bool next_piece(CheckState& state, int32_t* position) {
     if (result == TEXT_PIECE) return true;
     if (result != TEXT_END) check(result, config_sys_name);
     return false;
-}
-
-void flush_backup(BackupBlock& backup) {
-    if (backup.count == 0) return;
-    write_at_position(static_cast<const void*>(backup.bytes), static_cast<int16_t>(backup.count),
-                      backup.handle, config_old_name);
-    backup.count = 0;
-}
-
-void add_to_backup(BackupBlock& backup, const char* bytes, uint16_t length) {
-    while (length > 0) {
-        if (backup.count == CONFIG_BLOCK_SIZE) flush_backup(backup);
-        const auto room = static_cast<uint16_t>(CONFIG_BLOCK_SIZE - backup.count);
-        const uint16_t n = length < room ? length : room;
-        mem_move(bytes, backup.bytes + backup.count, n);
-        backup.count = static_cast<uint16_t>(backup.count + n);
-        bytes += n;
-        length = static_cast<uint16_t>(length - n);
-    }
 }
 
 // Closing a written file commits it; one that is not safely on the disk is
@@ -165,12 +139,12 @@ void scan_config_sys(CheckState& state) {
 }
 
 // Copies \CONFIG.SYS up to its first ^Z, where the scan found the text to
-// end, into \CONFIG.OLD a block at a time, and ends the copy with one ^Z;
-// \CONFIG.OLD is complete and committed on return. Returns the offset where
-// the copy stopped.
+// end, into \CONFIG.OLD a block at a time, straight from the block read,
+// and ends the copy with one ^Z; \CONFIG.OLD is complete and committed on
+// return. Returns the offset where the copy stopped.
 int32_t back_up_config_sys(CheckState& state) {
-    BackupBlock backup;
-    check(fio(FIO_CREATE, config_old_name, 1, &backup.handle), config_old_name);
+    FioHandle backup = -1;
+    check(fio(FIO_CREATE, config_old_name, 1, &backup), config_old_name);
     int32_t position = 0;
     for (;;) {
         const unsigned char* bytes = nullptr;
@@ -178,12 +152,11 @@ int32_t back_up_config_sys(CheckState& state) {
         const int16_t result = read_text_span(&bytes, &count, position, state.text_end, state.config_sys, state.text);
         if (result == TEXT_END) break;
         check(result, config_sys_name);
-        add_to_backup(backup, reinterpret_cast<const char*>(bytes), count);
+        write_at_position(static_cast<const void*>(bytes), static_cast<int16_t>(count), backup, config_old_name);
         position += count;
     }
-    add_to_backup(backup, END_OF_FILE_MARK, 1);
-    flush_backup(backup);
-    close_written(backup.handle, config_old_name);
+    write_at_position(static_cast<const void*>(END_OF_FILE_MARK), int16_t{1}, backup, config_old_name);
+    close_written(backup, config_old_name);
     return position;
 }
 
