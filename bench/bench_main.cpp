@@ -43,7 +43,7 @@ struct Options {
     bool quick = false;
     int passes = 3;
     int rounds = 60;
-    int config_rounds = 41;
+    int config_rounds = 101;
     std::string scratch = BENCH_SCRATCH;
     std::string instmenu = BENCH_INSTMENU;
     std::string termset = BENCH_TERMSET;

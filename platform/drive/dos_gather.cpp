@@ -15,9 +15,10 @@ constexpr uint32_t RUN_SIZE = 65536;
 // this far, so that a long run of writes costs one reservation per stretch.
 constexpr int64_t RESERVE_AHEAD = 262144;
 // Space reserved past a file's end must be given back, which costs about as
-// much as seventy small writes: past the end, only writes that follow this
-// much written in one go are gathered.
-constexpr int64_t GATHER_PAST_END_AFTER = 32768;
+// much as a hundred small writes: past the end, only writes that follow more
+// than this much written in one go are gathered, so that a file of up to
+// 64 KB is written without any.
+constexpr int64_t GATHER_PAST_END_AFTER = 65536;
 constexpr int64_t RESERVE_ALIGNMENT = 4096;
 
 struct Run {
@@ -85,7 +86,7 @@ int dos_gather_write(DosHandle& handle, const void* bytes, uint16_t count, bool*
         // A run begins with a write that follows the handle's last one.
         if (run.handle != nullptr || handle.file < 0 || handle.run.write_end != handle.position) return 0;
         const bool past_end = handle.position + count > handle.length_seen;
-        if (past_end && handle.position - handle.run.sequence_from < GATHER_PAST_END_AFTER) return 0;
+        if (past_end && handle.position - handle.run.sequence_from <= GATHER_PAST_END_AFTER) return 0;
         bool room = false;
         if (const int error = reserve(handle, handle.position, count, &room)) return error;
         if (!room) return 0;
