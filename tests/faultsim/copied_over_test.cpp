@@ -1,9 +1,8 @@
 // A run killed at every call in turn, and then the operator copies a file
-// of their own over each kit file that the run was changing, one with a
-// journal beside it (in place: the same file, cut and written again, as cp
-// does). The next start must leave every such file as the operator wrote
-// it. (A file the run was making has no journal; a copy over that is taken
-// for the half-made file.)
+// of their own over each kit file that the run was changing or making, one
+// with a journal or a part beside it (in place: the same file, cut and
+// written again, as cp does; or a new file where none was). The next start
+// must leave every such file as the operator wrote it.
 #include <cstdio>
 #include <mutex>
 #include <sstream>
@@ -21,19 +20,22 @@ using namespace kit_runs;
 
 const std::string kOperators = "REM The operator's own copy, put here after the run was killed\r\n";
 
-// The kit's files that the killed run left a journal beside.
-std::vector<fs::path> journalled(const Scratch& scratch) {
+// The kit's files that the killed run left a journal beside (a change of
+// the file), or a part (the file being made).
+std::vector<fs::path> left_beside(const Scratch& scratch) {
     std::vector<fs::path> files;
     for (const fs::path& path : {scratch.drive() / "CONFIG.SYS", scratch.drive() / "CONFIG.OLD",
                                  scratch.data() / "CONFIGUR.DAT"}) {
-        if (fs::exists(path.string() + "+journal") && fs::is_regular_file(path)) files.push_back(path);
+        const bool changed = fs::exists(path.string() + "+journal") && fs::is_regular_file(path);
+        if (changed || fs::exists(path.string() + "+part")) files.push_back(path);
     }
     return files;
 }
 
 // Over the file in place: its identity stays, its bytes and length change.
+// Where there is none, cp makes it.
 void copy_over_in_place(const fs::path& path) {
-    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    std::FILE* file = std::fopen(path.c_str(), fs::exists(path) ? "r+b" : "wb");
     ASSERT_NE(file, nullptr) << path;
     ASSERT_EQ(ftruncate(fileno(file), 0), 0);
     ASSERT_EQ(std::fwrite(kOperators.data(), 1, kOperators.size(), file), kOperators.size());
@@ -42,7 +44,7 @@ void copy_over_in_place(const fs::path& path) {
 
 struct Figures {
     int kills = 0;
-    int copied = 0;  // files copied over beside a journal
+    int copied = 0;  // files copied over beside a journal or a part
     std::vector<std::string> broken;
 };
 
@@ -59,7 +61,7 @@ Figures copy_over_after_every_kill(const Fixture& f) {
         std::ostringstream problems;
         if (killed.timed_out) problems << "did not end; ";
         scratch.wait_for_the_dead_runs_locks();
-        const std::vector<fs::path> copied = journalled(scratch);
+        const std::vector<fs::path> copied = left_beside(scratch);
         for (const fs::path& path : copied) copy_over_in_place(path);
         scratch.next_start();
         for (const fs::path& path : copied) {
@@ -77,23 +79,23 @@ Figures copy_over_after_every_kill(const Fixture& f) {
         }
     });
     fs::remove_all(fixture.base);
-    std::printf("%s: %d kills, %d files copied over beside a journal a kill left; %zu broken\n", f.name, figures.kills,
+    std::printf("%s: %d kills, %d files copied over beside a journal or a part a kill left; %zu broken\n", f.name, figures.kills,
                 figures.copied, figures.broken.size());
     return figures;
 }
+
+const char* const kFixtureNames[] = {"EmptyDrive", "IncompleteConfigSys", "TwoSelections"};
 
 class CopiedOverAfterAKill : public ::testing::TestWithParam<Fixture (*)()> {};
 
 TEST_P(CopiedOverAfterAKill, KeepsTheOperatorsCopy) {
     const Figures figures = copy_over_after_every_kill(GetParam()());
-    EXPECT_GT(figures.copied, 0) << "no kill left a journal beside a file";
+    EXPECT_GT(figures.copied, 0) << "no kill left a journal or a part beside a file";
     for (size_t i = 0; i < figures.broken.size() && i < 20; ++i) ADD_FAILURE() << figures.broken[i];
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CopiedOverAfterAKill,
-                         ::testing::Values(&incomplete_config_sys, &two_selections),
-                         [](const auto& info) {
-                             return std::string(info.index == 0 ? "IncompleteConfigSys" : "TwoSelections");
-                         });
+                         ::testing::Values(&empty_drive, &incomplete_config_sys, &two_selections),
+                         [](const auto& info) { return std::string(kFixtureNames[info.index]); });
 
 }  // namespace
