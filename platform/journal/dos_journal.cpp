@@ -317,7 +317,8 @@ void dos_journal_release_if_idle(int file) {
     f.used = false;
     shrink_files_end();
     // A holder let go of without its close (an undo, a delete): its name
-    // waits no longer. A failure here is met again by the next flush.
+    // waits no longer. A failure here is not told: only an undo or a delete,
+    // which report their own, let a holder go so.
     if (unsettled.holder == file) {
         unsettled.holder = -1;
         (void)file_sync_parent(unsettled.path);
@@ -552,14 +553,9 @@ bool dos_journal_made_as(const char* path, char* part, size_t size) {
         if (name == nullptr || !dos_journal_same_name(name + 1, std::strlen(name + 1), slash + 1)) continue;
         // The same directory, reached by this path or by another.
         if (!same_directory(f.path, path)) {
-            char directory[HOST_PATH_SIZE];
-            const auto length = static_cast<size_t>(slash - path);
-            if (length + 1 > sizeof directory) continue;
-            std::memcpy(directory, path, length);
-            directory[length] = '\0';
             HostFileInfo info;
-            if (host_file_calls.stat(length == 0 ? "/" : directory, &info) != 0 ||
-                info.device != f.directory_device || info.inode != f.directory_inode) {
+            if (file_stat_parent(path, &info) != 0 || info.device != f.directory_device ||
+                info.inode != f.directory_inode) {
                 continue;
             }
         }

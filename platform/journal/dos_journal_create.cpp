@@ -51,12 +51,7 @@ int make_part(int file, uint32_t mode, bool exactly, int* fd_out) {
     // The part is reached under its name while it is made: it fits a path.
     if (!dos_journal_companion(f.path, DOS_PART_SUFFIX, part, HOST_PATH_SIZE)) return ENAMETOOLONG;
     HostFileInfo directory;
-    const char* slash = std::strrchr(f.path, '/');
-    if (slash == nullptr) return ENOENT;
-    part[slash - f.path] = '\0';
-    const int looked = host_file_calls.stat(slash == f.path ? "/" : part, &directory) == 0 ? 0 : errno;
-    part[slash - f.path] = '/';
-    if (looked != 0) return looked;
+    if (const int error = file_stat_parent(f.path, &directory)) return error;
     const int fd = file_open_above_console(part, NEW_FILE_FLAGS, mode);
     if (fd < 0) return errno;
     HostFileInfo info;

@@ -53,11 +53,10 @@ int file_write_at(int fd, const void* bytes, size_t count, int64_t offset, size_
     return 0;
 }
 
-int file_sync_parent(const char* path) {
+int file_parent_of(const char* path, char* directory, size_t size) {
     const char* slash = std::strrchr(path, '/');
-    char directory[DIRECTORY_NAME_SIZE];
     const size_t length = slash == nullptr ? 0 : static_cast<size_t>(slash - path);
-    if (length + 1 > sizeof directory) return ENAMETOOLONG;
+    if (length + 2 > size) return ENAMETOOLONG;
     if (slash == nullptr) {
         directory[0] = '.';
         directory[1] = '\0';
@@ -68,6 +67,18 @@ int file_sync_parent(const char* path) {
         std::memcpy(directory, path, length);
         directory[length] = '\0';
     }
+    return 0;
+}
+
+int file_stat_parent(const char* path, HostFileInfo* info) {
+    char directory[HOST_PATH_SIZE];
+    if (const int error = file_parent_of(path, directory, sizeof directory)) return error;
+    return host_file_calls.stat(directory, info) == 0 ? 0 : errno;
+}
+
+int file_sync_parent(const char* path) {
+    char directory[DIRECTORY_NAME_SIZE];
+    if (const int error = file_parent_of(path, directory, sizeof directory)) return error;
     const int fd = host_file_calls.open(directory, HOST_OPEN_READ | HOST_OPEN_DIRECTORY, 0);
     if (fd < 0) return errno;
     // Some file systems cannot flush a directory; theirs stay as they are.

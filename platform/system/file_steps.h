@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct HostFileInfo;
+
 // open() whose descriptor never takes one of the console's, so that the
 // console stays the console when the program was started with one of them
 // closed. The descriptor, or -1 with errno set.
@@ -19,6 +21,11 @@ int file_read_at(int fd, void* bytes, size_t count, int64_t offset, size_t* done
 // the caller decides whether a full disk is an error).
 int file_write_at(int fd, const void* bytes, size_t count, int64_t offset, size_t* done);
 
+// The directory that holds path ("." for a bare name), into directory
+// (size bytes). 0 or ENAMETOOLONG.
+int file_parent_of(const char* path, char* directory, size_t size);
+// What the directory that holds path is. 0 or errno.
+int file_stat_parent(const char* path, HostFileInfo* info);
 // Flushes the directory that holds path to the device, so that a name that
 // appeared or disappeared there stays so. 0 or errno.
 int file_sync_parent(const char* path);
