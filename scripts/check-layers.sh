@@ -62,11 +62,54 @@ for file in $(find runtime fio instmenu termset platform -name '*.cpp' -o -name 
         fi ;;
     esac
 done
+# The journal is a line of parts, each calling only those before it: its
+# files' format, the table of entries, the directory's lock, the putting
+# back, the changes and commits, the creates. A part that includes or calls
+# a later one breaks the line.
+journal_rank() {
+    case ${1##*/} in
+    dos_journal_format.*) echo 1 ;;
+    dos_journal_entries.*) echo 2 ;;
+    dos_journal_lock.*) echo 3 ;;
+    dos_journal_recover.*) echo 4 ;;
+    dos_journal.*) echo 5 ;;
+    dos_journal_create.*) echo 6 ;;
+    *) echo 0 ;;
+    esac
+}
+owners=$(mktemp)
+trap 'rm -f "$edges" "$owners"' EXIT
+for header in platform/journal/*.h; do
+    rank=$(journal_rank "$header")
+    if [ "$rank" = 0 ]; then
+        echo "$header: a part of the journal with no place in its line"
+        failed=1
+        continue
+    fi
+    # Every function the part's header declares belongs to the part.
+    grep -oE '\b(dos_journal|dos_undo)_[a-z_]+ *\(' "$header" | tr -d ' (' | sed "s/\$/ $rank/" >>"$owners"
+done
+for file in platform/journal/*.cpp platform/journal/*.h; do
+    rank=$(journal_rank "$file")
+    for included in $(sed -n 's|^#include "platform/journal/\(.*\)"|\1|p' "$file"); do
+        if [ "$(journal_rank "$included")" -gt "$rank" ]; then
+            echo "$file: includes $included, a later part of the journal"
+            failed=1
+        fi
+    done
+    for called in $(grep -oE '\b(dos_journal|dos_undo)_[a-z_]+ *\(' "$file" | tr -d ' (' | sort -u); do
+        owner=$(awk -v name="$called" '$1 == name { print $2; exit }' "$owners")
+        if [ -n "$owner" ] && [ "$owner" -gt "$rank" ]; then
+            echo "$file: calls $called, of a later part of the journal"
+            failed=1
+        fi
+    done
+done
 # A loop between files makes tsort complain.
 if ! tsort "$edges" >/dev/null 2>"$edges.loop"; then
     sed 's/^/include loop: /' "$edges.loop"
     failed=1
 fi
 rm -f "$edges.loop"
-[ "$failed" = 0 ] && echo "layers: every include goes down, no system header outside posix/, no loop"
+[ "$failed" = 0 ] && echo "layers: every include goes down, no system header outside posix/, no loop, the journal's calls one way"
 exit "$failed"

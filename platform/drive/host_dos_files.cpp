@@ -8,6 +8,8 @@
 #include "platform/drive/dos_handles.h"
 #include "platform/drive/dos_links.h"
 #include "platform/journal/dos_journal.h"
+#include "platform/journal/dos_journal_create.h"
+#include "platform/journal/dos_journal_recover.h"
 #include "platform/journal/dos_journal_format.h"
 #include "platform/drive/dos_names.h"
 #include "platform/drive/host_dos_services.h"

@@ -3,27 +3,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/journal/dos_journal_files.h"
+#include "platform/journal/dos_journal_entries.h"
 #include "platform/journal/dos_journal_format.h"
 #include "platform/journal/dos_journal_lock.h"
+#include "platform/journal/dos_journal_recover.h"
 #include "platform/system/file_calls.h"
 #include "platform/system/file_steps.h"
-
-DosJournalFile dos_journal_files[DOS_JOURNAL_FILE_COUNT];
-
-namespace {
-
-// One past the highest entry in use: the loops over the entries stop there,
-// so that a run touches only the entries it uses.
-int files_end = 0;
-
-void shrink_files_end() {
-    while (files_end > 0 && !dos_journal_files[files_end - 1].used) --files_end;
-}
-
-}  // namespace
-
-int dos_journal_files_end() { return files_end; }
 
 namespace {
 
@@ -160,34 +145,6 @@ int save_missing(DosJournalFile& f, int read_fd, int64_t from, int64_t to) {
     return 0;
 }
 
-// A name that a commit gave (a new file's rename) whose directory is not
-// flushed yet. The flush is put off while a handle in the same directory is
-// open for writing (its holder): that file's own flushes come next, and the
-// first of them takes the name along, as a change of it needs its journal's
-// name on the device. Every other flush, the holder's close and a commit
-// point flush it first, so that no later change reaches the device before it.
-struct UnsettledName {
-    int holder = -1;
-    char path[HOST_PATH_SIZE] = {};
-};
-UnsettledName unsettled;
-
-bool same_directory(const char* a, const char* b) {
-    const char* a_slash = std::strrchr(a, '/');
-    const char* b_slash = std::strrchr(b, '/');
-    if (a_slash == nullptr || b_slash == nullptr) return a_slash == b_slash;
-    return a_slash - a == b_slash - b && std::memcmp(a, b, static_cast<size_t>(a_slash - a)) == 0;
-}
-
-// Flushes the directory of the name not yet on the device. 0 or errno; on
-// failure the name stays to be flushed.
-int settle_names() {
-    if (unsettled.holder < 0) return 0;
-    if (const int error = file_sync_parent(unsettled.path)) return error;
-    unsettled.holder = -1;
-    return 0;
-}
-
 // Journal and its name on the device before the change it protects.
 int sync_journal(DosJournalFile& f) {
     if (!f.journal_synced) {
@@ -198,7 +155,7 @@ int sync_journal(DosJournalFile& f) {
         if (const int error = dos_journal_sync_directory(f.path)) return error;
         f.journal_named = true;
     }
-    return settle_names();
+    return dos_journal_settle_names();
 }
 
 // Removes what would undo the committed change.
@@ -207,10 +164,10 @@ int remove_undo(const DosJournalFile& f) { return unlink_companion(f.path, dos_u
 // Another handle open for writing in the directory of the file, to hold the
 // flush of its new name; -1 when there is none.
 int holder_for(int file) {
-    for (int i = 0; i < files_end; ++i) {
+    for (int i = 0; i < dos_journal_files_end(); ++i) {
         const DosJournalFile& f = dos_journal_files[i];
         if (i != file && f.used && f.handles > 0 && !f.failed &&
-            same_directory(f.path, dos_journal_files[file].path)) {
+            dos_journal_same_directory(f.path, dos_journal_files[file].path)) {
             return i;
         }
     }
@@ -224,14 +181,14 @@ int give_name(int file) {
     char part[DOS_COMPANION_PATH_SIZE];
     if (!dos_journal_companion(f.path, DOS_PART_SUFFIX, part, sizeof part)) return ENAMETOOLONG;
     // A name of another directory waiting goes to the device first.
-    if (unsettled.holder >= 0 && !same_directory(unsettled.path, f.path)) {
-        if (const int error = settle_names()) return error;
+    const char* waiting = dos_journal_unsettled_name();
+    if (waiting != nullptr && !dos_journal_same_directory(waiting, f.path)) {
+        if (const int error = dos_journal_settle_names()) return error;
     }
     if (host_file_calls.rename(part, f.path) != 0) return errno;
     const int holder = holder_for(file);
     if (holder < 0) return dos_journal_sync_directory(f.path);
-    unsettled.holder = holder;
-    std::memcpy(unsettled.path, f.path, sizeof unsettled.path);
+    dos_journal_hold_name(holder, f.path);
     return 0;
 }
 
@@ -278,7 +235,7 @@ void dos_journal_rollback(int file) {
 }
 
 void dos_journal_forget(uint64_t device, uint64_t inode) {
-    for (int i = 0; i < files_end; ++i) {
+    for (int i = 0; i < dos_journal_files_end(); ++i) {
         DosJournalFile& f = dos_journal_files[i];
         if (!f.used || f.device != device || f.inode != inode) continue;
         // Left behind, it would only bring back the state of the last commit.
@@ -289,59 +246,8 @@ void dos_journal_forget(uint64_t device, uint64_t inode) {
     }
 }
 
-const char* dos_undo_suffix(DosUndo undo) {
-    switch (undo) {
-    case DosUndo::MADE_ASIDE: return DOS_PART_SUFFIX;
-    default: return DOS_JOURNAL_SUFFIX;
-    }
-}
-
-int dos_journal_new_entry(const char* path) {
-    for (int i = 0; i < DOS_JOURNAL_FILE_COUNT; ++i) {
-        DosJournalFile& f = dos_journal_files[i];
-        if (f.used) continue;
-        f = DosJournalFile{};
-        f.used = true;
-        if (i >= files_end) files_end = i + 1;
-        std::strncpy(f.path, path, sizeof f.path - 1);
-        f.path[sizeof f.path - 1] = '\0';
-        return i;
-    }
-    return -1;
-}
-
-void dos_journal_release_if_idle(int file) {
-    DosJournalFile& f = dos_journal_files[file];
-    if (f.handles > 0 || f.undo != DosUndo::NOTHING) return;
-    close_journal(f);
-    f.used = false;
-    shrink_files_end();
-    // A holder let go of without its close (an undo, a delete): its name
-    // waits no longer. A failure here is not told: only an undo or a delete,
-    // which report their own, let a holder go so.
-    if (unsettled.holder == file) {
-        unsettled.holder = -1;
-        (void)file_sync_parent(unsettled.path);
-    }
-}
-
-int dos_journal_pending(uint64_t device, uint64_t inode) {
-    for (int i = 0; i < files_end; ++i) {
-        const DosJournalFile& f = dos_journal_files[i];
-        if (f.used && f.undo != DosUndo::NOTHING && f.device == device && f.inode == inode) return i;
-    }
-    return -1;
-}
-
-bool dos_journal_any_pending() {
-    for (int i = 0; i < files_end; ++i) {
-        if (dos_journal_files[i].used && dos_journal_files[i].undo != DosUndo::NOTHING) return true;
-    }
-    return false;
-}
-
 int dos_journal_attach(const char* path, uint64_t device, uint64_t inode) {
-    for (int i = 0; i < files_end; ++i) {
+    for (int i = 0; i < dos_journal_files_end(); ++i) {
         DosJournalFile& f = dos_journal_files[i];
         if (f.used && f.device == device && f.inode == inode) {
             ++f.handles;
@@ -468,7 +374,7 @@ int dos_journal_commit(int file) {
 }
 
 void dos_journal_commit_all() {
-    for (int i = 0; i < files_end; ++i) {
+    for (int i = 0; i < dos_journal_files_end(); ++i) {
         DosJournalFile& f = dos_journal_files[i];
         if (!f.used || f.failed || f.undo == DosUndo::NOTHING) continue;
         if (dos_journal_caches.put_out(f.device, f.inode) != 0) {
@@ -492,42 +398,28 @@ void dos_journal_commit_all() {
     }
     // What the prompt shows as made is on the device; a name that cannot be
     // flushed fails its holder, whose next use reports it.
-    const int holder = unsettled.holder;
-    if (settle_names() != 0 && holder >= 0) dos_journal_files[holder].failed = true;
+    const int holder = dos_journal_name_holder();
+    if (dos_journal_settle_names() != 0 && holder >= 0) dos_journal_files[holder].failed = true;
     dos_journal_unlock_idle();
 }
 
 void dos_journal_rollback_all() {
-    for (int i = 0; i < files_end; ++i) {
+    for (int i = 0; i < dos_journal_files_end(); ++i) {
         if (dos_journal_files[i].used) dos_journal_rollback(i);
     }
     dos_journal_unlock_idle();
 }
 
 void dos_journal_end() {
-    for (int i = 0; i < files_end; ++i) {
+    for (int i = 0; i < dos_journal_files_end(); ++i) {
         DosJournalFile& f = dos_journal_files[i];
         if (!f.used) continue;
         if (f.undo != DosUndo::NOTHING && dos_journal_commit(i) != 0) dos_journal_rollback(i);
     }
-    (void)settle_names();
-    for (int i = 0; i < files_end; ++i) {
-        close_journal(dos_journal_files[i]);
-        dos_journal_files[i].used = false;
-    }
-    files_end = 0;
-    unsettled.holder = -1;
+    (void)dos_journal_settle_names();
+    dos_journal_clear_entries();
     dos_journal_unlock_idle();
     dos_journal_forget_directories();
-}
-
-int dos_journal_sync_directory(const char* path) {
-    if (unsettled.holder >= 0 && !same_directory(unsettled.path, path)) {
-        if (const int error = settle_names()) return error;
-    }
-    if (const int error = file_sync_parent(path)) return error;
-    unsettled.holder = -1;
-    return 0;
 }
 
 int dos_journal_before_close(int file) {
@@ -535,31 +427,17 @@ int dos_journal_before_close(int file) {
     // A file whose commit, or the name it held, failed at a wait for a key:
     // its close tells, written or not.
     if (dos_journal_files[file].failed) return EIO;
-    if (unsettled.holder != file) return 0;
-    if (const int error = settle_names()) return error;
+    if (dos_journal_name_holder() != file) return 0;
+    if (const int error = dos_journal_settle_names()) return error;
     dos_journal_unlock_idle();
     return 0;
 }
 
-const char* dos_journal_unsettled_name() { return unsettled.holder >= 0 ? unsettled.path : nullptr; }
-
-bool dos_journal_made_as(const char* path, char* part, size_t size) {
+int dos_journal_claim(const char* path) {
     const char* slash = std::strrchr(path, '/');
-    if (slash == nullptr) return false;
-    for (int i = 0; i < files_end; ++i) {
-        const DosJournalFile& f = dos_journal_files[i];
-        if (!f.used || f.undo != DosUndo::MADE_ASIDE) continue;
-        const char* name = std::strrchr(f.path, '/');
-        if (name == nullptr || !dos_journal_same_name(name + 1, std::strlen(name + 1), slash + 1)) continue;
-        // The same directory, reached by this path or by another.
-        if (!same_directory(f.path, path)) {
-            HostFileInfo info;
-            if (file_stat_parent(path, &info) != 0 || info.device != f.directory_device ||
-                info.inode != f.directory_inode) {
-                continue;
-            }
-        }
-        return dos_journal_companion(f.path, DOS_PART_SUFFIX, part, size);
-    }
-    return false;
+    const size_t directory_length = slash != nullptr ? static_cast<size_t>(slash - path) : 0;
+    bool newly = false;
+    const int error = dos_journal_lock(path, directory_length, DOS_LOCK_WAIT_MS, &newly);
+    if (error != 0) return dos_journal_lock_impossible(error) ? 0 : error;
+    return newly ? dos_journal_sweep(path, directory_length) : 0;
 }

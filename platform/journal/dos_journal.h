@@ -7,12 +7,16 @@
 // The journal knows the files that are open for writing or have changes not
 // yet committed, one entry each. A change is announced before it is made;
 // once this returns 0, what the change overwrites can be put back.
+//
+// The journal is a line of parts, each calling only those before it: the
+// format of its files, the table of entries, the directory's lock, the
+// putting back, these changes and commits, and the creates.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include <cstddef>
-
+#include "platform/journal/dos_journal_entries.h"
 #include "platform/system/file_calls.h"
 
 // The entry of a file opened for writing, found by its identity or made for
@@ -20,21 +24,6 @@
 int dos_journal_attach(const char* path, uint64_t device, uint64_t inode);
 // One handle on the file was closed.
 void dos_journal_detach(int file);
-
-// Makes a new empty file for path, which does not exist, open for reading
-// and writing, so that its creation can be undone: it is made beside its
-// name (dos_journal_made_as) and takes the name at its commit. *fd and
-// *file (held once) on success. 0 or errno.
-int dos_journal_create_new(const char* path, bool read_only, int* fd, int* file);
-
-// A create over the existing regular file at path, so that its committed
-// content can be put back: a file of this user with one name stays whole
-// until a new one made beside it replaces it at its commit, any other is
-// cut to nothing with its bytes journalled. entry is what the name found
-// (lstat), target the file it leads to (stat). *fd, open for reading and
-// writing, and *file (held once) on success. 0 or errno.
-int dos_journal_create_over(const char* path, const HostFileInfo& entry, const HostFileInfo& target,
-                            int* fd, int* file);
 
 // Before bytes [from, to) of the file are written (to = INT64_MAX: cut away
 // from from on) and before it grows, through fd (open for reading too when
@@ -96,22 +85,13 @@ void dos_journal_rollback_all();
 // fails, and forgets everything (handles are closed by the caller).
 void dos_journal_end();
 
-// When path names a file this run is making and has not yet committed: the
-// host path it is made under, into part (size bytes). The same directory
-// reached by another path names it too.
-bool dos_journal_made_as(const char* path, char* part, size_t size);
-
-// Flushes the directory that holds path, and first any other directory
-// where a commit gave a name that is not on the device yet. 0 or errno.
-int dos_journal_sync_directory(const char* path);
-
 // Before a handle on the file is closed, written or not: a new name whose
 // flush it held goes to the device. 0 or errno; EIO for a file whose commit
 // failed.
 int dos_journal_before_close(int file);
 
-// Before the name of path is looked up: puts back, once per run, the file
-// it names if a killed run left it changed (its directory is the first
-// directory_length bytes), under the directory's lock; while another run
-// holds that lock, the file is left as it is. 0 or errno.
-int dos_journal_recover(const char* path, size_t directory_length);
+// Before the first change since a commit point of the file at path: the
+// lock of its directory, and, when this run has just taken it, what a run
+// that has died since this one started left there put back. 0 or errno
+// (EWOULDBLOCK: another run is changing files there).
+int dos_journal_claim(const char* path);

@@ -1,14 +1,11 @@
-// A DOS create, made so that it can be undone until the next commit point:
-// the new file is made beside its name, as NAME+part, and takes the name at
-// its commit (over the committed file, if any); an existing file that
-// cannot be replaced so has its bytes journalled.
+#include "platform/journal/dos_journal_create.h"
+
 #include <cerrno>
 #include <cstring>
 
 #include "platform/journal/dos_journal.h"
-#include "platform/journal/dos_journal_files.h"
+#include "platform/journal/dos_journal_entries.h"
 #include "platform/journal/dos_journal_format.h"
-#include "platform/journal/dos_journal_lock.h"
 #include "platform/system/file_calls.h"
 #include "platform/system/file_steps.h"
 
@@ -135,4 +132,25 @@ int dos_journal_create_over(const char* path, const HostFileInfo& entry, const H
         return error;
     }
     return hold(file, fd, fd_out, file_out);
+}
+
+bool dos_journal_made_as(const char* path, char* part, size_t size) {
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) return false;
+    for (int i = 0; i < dos_journal_files_end(); ++i) {
+        const DosJournalFile& f = dos_journal_files[i];
+        if (!f.used || f.undo != DosUndo::MADE_ASIDE) continue;
+        const char* name = std::strrchr(f.path, '/');
+        if (name == nullptr || !dos_journal_same_name(name + 1, std::strlen(name + 1), slash + 1)) continue;
+        // The same directory, reached by this path or by another.
+        if (!dos_journal_same_directory(f.path, path)) {
+            HostFileInfo info;
+            if (file_stat_parent(path, &info) != 0 || info.device != f.directory_device ||
+                info.inode != f.directory_inode) {
+                continue;
+            }
+        }
+        return dos_journal_companion(f.path, DOS_PART_SUFFIX, part, size);
+    }
+    return false;
 }

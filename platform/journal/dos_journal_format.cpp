@@ -24,11 +24,8 @@ bool ends_with(const char* name, size_t length, const char* suffix) {
     return dos_journal_same_name(name + length - suffix_length, suffix_length, suffix);
 }
 
-constexpr unsigned char JOURNAL_START[] = {'B', 'R', 'J', '2'};
-constexpr unsigned char STAMPED_JOURNAL_START[] = {'B', 'R', 'J', '3'};
+constexpr unsigned char JOURNAL_START[] = {'B', 'R', 'J', '3'};
 constexpr unsigned char STAMP_START[] = {'B', 'R', 'S', '3'};
-constexpr unsigned char NEW_MARK_START[] = {'B', 'R', 'N', '2'};
-constexpr unsigned char OVER_ORIGINAL_MARK_START[] = {'B', 'R', 'O', '2'};
 
 // FNV-1a.
 struct Check {
@@ -62,36 +59,19 @@ void get_owner(const unsigned char* at, DosCompanionOwner* owner) {
 
 }  // namespace
 
-void dos_journal_put_header(unsigned char* header, int64_t length, const DosCompanionOwner& owner, bool stamped) {
-    std::memcpy(header, stamped ? STAMPED_JOURNAL_START : JOURNAL_START, sizeof JOURNAL_START);
+void dos_journal_put_header(unsigned char* header, int64_t length, const DosCompanionOwner& owner) {
+    std::memcpy(header, JOURNAL_START, sizeof JOURNAL_START);
     put_number(header + 4, static_cast<uint64_t>(length), 8);
     put_owner(header + 12, owner);
     put_number(header + 36, check_of(header, 36), 4);
 }
 
-bool dos_journal_get_header(const unsigned char* header, int64_t* length, DosCompanionOwner* owner,
-                            bool* stamped) {
-    const bool with_stamp = std::memcmp(header, STAMPED_JOURNAL_START, sizeof STAMPED_JOURNAL_START) == 0;
-    if (!with_stamp && std::memcmp(header, JOURNAL_START, sizeof JOURNAL_START) != 0) return false;
-    *stamped = with_stamp;
+bool dos_journal_get_header(const unsigned char* header, int64_t* length, DosCompanionOwner* owner) {
+    if (std::memcmp(header, JOURNAL_START, sizeof JOURNAL_START) != 0) return false;
     if (get_number(header + 36, 4) != check_of(header, 36)) return false;
     *length = static_cast<int64_t>(get_number(header + 4, 8));
     get_owner(header + 12, owner);
     return *length >= 0;
-}
-
-void dos_journal_put_new_mark(unsigned char* mark, const DosCompanionOwner& owner, bool over_original) {
-    std::memcpy(mark, over_original ? OVER_ORIGINAL_MARK_START : NEW_MARK_START, sizeof NEW_MARK_START);
-    put_owner(mark + 4, owner);
-    put_number(mark + 28, check_of(mark, 28), 4);
-}
-
-bool dos_journal_get_new_mark(const unsigned char* mark, DosCompanionOwner* owner, bool* over_original) {
-    *over_original = std::memcmp(mark, OVER_ORIGINAL_MARK_START, sizeof OVER_ORIGINAL_MARK_START) == 0;
-    if (!*over_original && std::memcmp(mark, NEW_MARK_START, sizeof NEW_MARK_START) != 0) return false;
-    if (get_number(mark + 28, 4) != check_of(mark, 28)) return false;
-    get_owner(mark + 4, owner);
-    return true;
 }
 
 uint32_t dos_journal_piece_check(const unsigned char* bytes, size_t count) { return check_of(bytes, count); }
@@ -201,8 +181,18 @@ bool dos_journal_same_name(const char* a, size_t a_length, const char* b) {
 
 bool dos_journal_reserved_name(const char* name) {
     const size_t length = std::strlen(name);
-    return ends_with(name, length, DOS_NEW_FILE_SUFFIX) || ends_with(name, length, DOS_JOURNAL_SUFFIX) ||
-           ends_with(name, length, DOS_ORIGINAL_SUFFIX) || ends_with(name, length, DOS_PART_SUFFIX);
+    for (const char* suffix : DOS_COMPANION_SUFFIXES) {
+        if (ends_with(name, length, suffix)) return true;
+    }
+    return false;
+}
+
+const char* dos_journal_suffix_of(const char* name, size_t length) {
+    for (const char* suffix : DOS_COMPANION_SUFFIXES) {
+        const size_t suffix_length = std::strlen(suffix);
+        if (length > suffix_length && std::strcmp(name + length - suffix_length, suffix) == 0) return suffix;
+    }
+    return nullptr;
 }
 
 bool dos_journal_companion(const char* path, const char* suffix, char* out, size_t size) {

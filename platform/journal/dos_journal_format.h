@@ -8,33 +8,24 @@
 //                  is as committed, and a leftover one only goes;
 //   NAME+journal   the file's committed length and the committed bytes of
 //                  every range the change overwrites or cuts away.
-// Older kits also left:
-//   NAME+new       NAME did not exist at the last commit point;
-//   NAME+original  the committed file itself, set aside when a create made
-//                  NAME afresh; a NAME+new mark made over it ties the new
-//                  NAME to it.
 // A DOS name never ends in one of these suffixes (the host refuses such
 // names), so these files are never taken for data files. The next start
 // puts every data file back from what it finds beside it.
 //
 // A companion belongs to its file and its run. A journal is a 40-byte
-// header: 'B', 'R', 'J', '2', the committed length, the device and inode
+// header: 'B', 'R', 'J', '3', the committed length, the device and inode
 // of the data file it was made for, a nonce of its own (8 bytes each,
 // least significant first) and a check of those 36 bytes (4 bytes); then
-// records: the offset (8 bytes), the length (4 bytes, at most
+// a stamp, and records: the offset (8 bytes), the length (4 bytes, at most
 // DOS_JOURNAL_RECORD_MAX) and a check (4 bytes, of the nonce too) of the
-// committed bytes that follow. A NAME+new mark holds, once NAME is made,
-// 'B', 'R', 'N', '2' ('B', 'R', 'O', '2' when NAME+original holds the
-// committed file), the device and inode of NAME, a nonce and a check (32
-// bytes). A journal shorter than its header, or an empty mark, is
+// committed bytes that follow. A journal shorter than its header is
 // incomplete: the change it was made for never began. Reading stops at the
 // first record that is short or fails its check; a change begins only
 // after the records that protect it are on the device. A companion whose
 // check fails, or that names another file than the one there now, is none
 // of the kit's: it is left alone.
 //
-// A journal that begins 'B', 'R', 'J', '3' holds a stamp after its header,
-// and its records after the stamp. The stamp names the writes (and cuts)
+// The stamp names the writes (and cuts)
 // that the run has made to the data file since the last commit point, and
 // is on the device with the journal before each of them begins: 'B', 'R',
 // 'S', '3', its flags (4 bytes), the shortest and the longest length the
@@ -52,18 +43,17 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr char DOS_NEW_FILE_SUFFIX[] = "+new";
-constexpr char DOS_JOURNAL_SUFFIX[] = "+journal";
-constexpr char DOS_ORIGINAL_SUFFIX[] = "+original";
-constexpr char DOS_PART_SUFFIX[] = "+part";
+inline constexpr char DOS_JOURNAL_SUFFIX[] = "+journal";
+inline constexpr char DOS_PART_SUFFIX[] = "+part";
+// Every suffix of a companion: whoever looks for companions reads this.
+inline constexpr const char* DOS_COMPANION_SUFFIXES[] = {DOS_JOURNAL_SUFFIX, DOS_PART_SUFFIX};
 
 constexpr size_t DOS_JOURNAL_HEADER_SIZE = 40;
 constexpr uint32_t DOS_STAMP_SECTOR = 512;
 constexpr uint32_t DOS_STAMP_PIECES = 192;
 constexpr size_t DOS_STAMP_SIZE = 32 + 12 * DOS_STAMP_PIECES;
-// The records of a stamped journal begin here.
+// The records of a journal begin here.
 constexpr size_t DOS_STAMPED_RECORDS_AT = DOS_JOURNAL_HEADER_SIZE + DOS_STAMP_SIZE;
-constexpr size_t DOS_NEW_MARK_SIZE = 32;
 constexpr size_t DOS_JOURNAL_RECORD_HEADER_SIZE = 16;
 constexpr uint32_t DOS_JOURNAL_RECORD_MAX = 65536;
 
@@ -78,13 +68,9 @@ struct DosCompanionOwner {
     uint64_t nonce;
 };
 
-// stamped: a journal with a stamp after its header.
-void dos_journal_put_header(unsigned char* header, int64_t length, const DosCompanionOwner& owner,
-                            bool stamped = true);
+void dos_journal_put_header(unsigned char* header, int64_t length, const DosCompanionOwner& owner);
 // False when the header is not a whole journal header of the kit's.
-// *stamped: it has a stamp after it.
-bool dos_journal_get_header(const unsigned char* header, int64_t* length, DosCompanionOwner* owner,
-                            bool* stamped);
+bool dos_journal_get_header(const unsigned char* header, int64_t* length, DosCompanionOwner* owner);
 
 enum : uint32_t {
     DOS_STAMP_CHANGED = 1,  // a write it names may have begun
@@ -112,11 +98,6 @@ void dos_journal_put_stamp(unsigned char* at, uint64_t nonce, const DosStamp& st
 // False when the bytes are no whole stamp of the journal with that nonce.
 bool dos_journal_get_stamp(const unsigned char* at, uint64_t nonce, DosStamp* stamp);
 
-// over_original: the mark of a file made in place of one set aside.
-void dos_journal_put_new_mark(unsigned char* mark, const DosCompanionOwner& owner, bool over_original);
-// False when the mark is not a whole mark of the kit's.
-bool dos_journal_get_new_mark(const unsigned char* mark, DosCompanionOwner* owner, bool* over_original);
-
 // Fills the record header in front of the length bytes at
 // dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE.
 void dos_journal_put_record_header(uint64_t nonce, int64_t offset, uint32_t length);
@@ -135,6 +116,9 @@ bool dos_journal_same_name(const char* a, size_t a_length, const char* b);
 // True when the name (a last part) ends with one of the suffixes, whatever
 // the case of its letters.
 bool dos_journal_reserved_name(const char* name);
+// The suffix that ends the name (of length bytes), in the case the host
+// writes it, as only the host makes these names; nullptr for none.
+const char* dos_journal_suffix_of(const char* name, size_t length);
 
 // path with the suffix appended into out (size bytes); false when it does
 // not fit.

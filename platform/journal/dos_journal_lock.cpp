@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/journal/dos_journal_files.h"
+#include "platform/journal/dos_journal_entries.h"
 #include "platform/system/file_calls.h"
 #include "platform/system/file_steps.h"
 
@@ -103,15 +103,6 @@ int dos_journal_lock(const char* path, size_t directory_length, int wait_ms, boo
 bool dos_journal_lock_impossible(int error) {
     return error == EROFS || error == EACCES || error == EPERM || error == ENOSPC || error == EDQUOT ||
            error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
-}
-
-int dos_journal_claim(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    const size_t directory_length = slash != nullptr ? static_cast<size_t>(slash - path) : 0;
-    bool newly = false;
-    const int error = dos_journal_lock(path, directory_length, DOS_LOCK_WAIT_MS, &newly);
-    if (error != 0) return dos_journal_lock_impossible(error) ? 0 : error;
-    return newly ? dos_journal_sweep(path, directory_length) : 0;
 }
 
 void dos_journal_unlock_idle() {

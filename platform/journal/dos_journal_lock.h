@@ -32,8 +32,3 @@ bool dos_journal_lock_impossible(int error);
 // Lets go of the lock of every directory where no change is pending.
 void dos_journal_unlock_idle();
 
-// Before the first change since a commit point of the file at path: the
-// lock of its directory, and, when this run has just taken it, what a run
-// that has died since this one started left there put back. 0 or errno
-// (EWOULDBLOCK: another run is changing files there).
-int dos_journal_claim(const char* path);

@@ -1,10 +1,9 @@
-// Putting data files back: from a journal (the FIO error report's rollback
-// and the next start), and from what a killed run left beside them.
+#include "platform/journal/dos_journal_recover.h"
+
 #include <cerrno>
 #include <cstring>
 
-#include "platform/journal/dos_journal.h"
-#include "platform/journal/dos_journal_files.h"
+#include "platform/journal/dos_journal_entries.h"
 #include "platform/journal/dos_journal_format.h"
 #include "platform/journal/dos_journal_lock.h"
 #include "platform/system/diagnostic.h"
@@ -88,17 +87,6 @@ bool in_use_here(const char* path) {
     return dos_journal_pending(info.device, info.inode) >= 0;
 }
 
-// The suffix of the host's own name that ends name, or nullptr; in the case
-// the host writes it, as only the host makes these names.
-const char* companion_suffix(const char* name, size_t length) {
-    const char* const suffixes[] = {DOS_NEW_FILE_SUFFIX, DOS_JOURNAL_SUFFIX, DOS_ORIGINAL_SUFFIX, DOS_PART_SUFFIX};
-    for (const char* suffix : suffixes) {
-        const size_t suffix_length = std::strlen(suffix);
-        if (length > suffix_length && std::strcmp(name + length - suffix_length, suffix) == 0) return suffix;
-    }
-    return nullptr;
-}
-
 int unlink_existing(const char* path) {
     return host_file_calls.unlink(path) == 0 || errno == ENOENT ? 0 : errno;
 }
@@ -170,72 +158,9 @@ const char* why_not_repaired(const char* companion, const char* path) {
     return "left as it is: the file beside it is not a plain file of this directory";
 }
 
-// A file without write bits: DOS's read-only attribute, which no delete
-// passes, a repair's neither.
-bool read_only(const char* path) {
-    HostFileInfo info;
-    return host_file_calls.lstat(path, &info) == 0 && info.type == HostFileType::REGULAR &&
-           (info.permissions & 0222) == 0;
-}
-
-// What a NAME+new mark says of the file at path.
-enum class MarkSays {
-    NOT_ITS,        // none of the kit's, or made for another file than the one there
-    EMPTY,          // its run died (or found the disk full) before the file had a byte
-    STALE,          // empty beside a file with bytes: a create over a file set
-                    // aside whose setting aside never reached the disk
-    NEW_FILE,       // the file did not exist at the last commit point
-    OVER_ORIGINAL,  // the file was made in place of NAME+original
-};
-
-// A mark that is empty or partial goes only with a file that is empty or
-// not there; a whole one only with the very file it names, or none.
-MarkSays read_mark(const char* mark_path, const char* path) {
-    const int fd = regular_only(file_open_above_console(mark_path, HOST_OPEN_READ | REPAIR_OPEN, 0));
-    if (fd < 0) return MarkSays::NOT_ITS;
-    unsigned char mark[DOS_NEW_MARK_SIZE + 1];
-    size_t got = 0;
-    const int error = file_read_at(fd, mark, sizeof mark, 0, &got);
-    host_file_calls.close(fd);
-    if (error != 0) return MarkSays::NOT_ITS;
-    HostFileInfo info;
-    const bool there = host_file_calls.lstat(path, &info) == 0;
-    if (there && info.type == HostFileType::LINK && host_file_calls.stat(path, &info) != 0) return MarkSays::NOT_ITS;
-    if (got < DOS_NEW_MARK_SIZE) {
-        if (!there || (info.type == HostFileType::REGULAR && info.size == 0)) return MarkSays::EMPTY;
-        return got == 0 ? MarkSays::STALE : MarkSays::NOT_ITS;
-    }
-    DosCompanionOwner owner{};
-    bool over_original = false;
-    if (got != DOS_NEW_MARK_SIZE || !dos_journal_get_new_mark(mark, &owner, &over_original)) return MarkSays::NOT_ITS;
-    if (there && (info.device != owner.device || info.inode != owner.inode)) return MarkSays::NOT_ITS;
-    return over_original ? MarkSays::OVER_ORIGINAL : MarkSays::NEW_FILE;
-}
-
 bool exists(const char* path) {
     HostFileInfo info;
     return host_file_calls.lstat(path, &info) == 0;
-}
-
-// The committed file set aside goes back under its name, over the file made
-// in its place only when the mark beside it ties that file to it; then the
-// mark goes.
-int put_back_original(const char* original, const char* path, const char* marker) {
-    const bool marked = exists(marker);
-    const MarkSays says = marked ? read_mark(marker, path) : MarkSays::NOT_ITS;
-    const bool tied = says == MarkSays::OVER_ORIGINAL || says == MarkSays::EMPTY;
-    if (exists(path) && !tied) {
-        tell_left_alone(original, NOT_MADE_FOR_IT);
-        // An empty mark beside a file with bytes holds nothing: it goes.
-        return says == MarkSays::STALE ? unlink_existing(marker) : 0;
-    }
-    int error = host_file_calls.rename(original, path) == 0 || errno == ENOENT ? 0 : errno;
-    if (error == 0 && marked && says != MarkSays::NOT_ITS) {
-        // On the device under its name before its mark goes.
-        error = file_sync_parent(path);
-        if (error == 0) error = unlink_existing(marker);
-    }
-    return error;
 }
 
 // A new file that a killed run was making: the file of its name is as
@@ -256,7 +181,7 @@ int remove_part(const char* part) {
 // data file beside it is put back as it was committed.
 int put_back(const char* companion, bool* changed) {
     const size_t length = std::strlen(companion);
-    const char* suffix = companion_suffix(companion, length);
+    const char* suffix = dos_journal_suffix_of(companion, length);
     if (suffix == nullptr) return 0;
     if (suffix == DOS_PART_SUFFIX) return remove_part(companion);
     char path[DOS_COMPANION_PATH_SIZE];
@@ -271,43 +196,7 @@ int put_back(const char* companion, bool* changed) {
         tell_left_alone(companion, why);
         return 0;
     }
-    int error = 0;
-    if (suffix == DOS_NEW_FILE_SUFFIX && read_only(path)) {
-        tell_left_alone(companion, "left as it is: the file beside it is read-only");
-        return 0;
-    }
-    char original[DOS_COMPANION_PATH_SIZE];
-    char marker[DOS_COMPANION_PATH_SIZE];
-    if (!dos_journal_companion(path, DOS_ORIGINAL_SUFFIX, original, sizeof original) ||
-        !dos_journal_companion(path, DOS_NEW_FILE_SUFFIX, marker, sizeof marker)) {
-        return 0;
-    }
-    if (suffix == DOS_NEW_FILE_SUFFIX) {
-        const MarkSays says = read_mark(companion, path);
-        if (says == MarkSays::NOT_ITS) {
-            tell_left_alone(companion, NOT_MADE_FOR_IT);
-            return 0;
-        }
-        if (says != MarkSays::NEW_FILE && exists(original)) {
-            error = put_back_original(original, path, companion);
-        } else if (says == MarkSays::OVER_ORIGINAL || says == MarkSays::STALE) {
-            // The commit had removed the file set aside, or the file was
-            // never set aside: the file is the committed one, and only the
-            // mark is left to go.
-            error = unlink_existing(companion);
-        } else {
-            // The half-made file is gone from the device before its mark
-            // goes: the other way round a cut between the two could keep it
-            // for good.
-            error = unlink_existing(path);
-            if (error == 0) error = file_sync_parent(path);
-            if (error == 0) error = unlink_existing(companion);
-        }
-    } else if (suffix == DOS_JOURNAL_SUFFIX) {
-        error = put_back_from_journal(companion, path);
-    } else {
-        error = put_back_original(companion, path, marker);
-    }
+    const int error = put_back_from_journal(companion, path);
     if (error == 0) *changed = true;
     return error;
 }
@@ -325,7 +214,7 @@ struct Sweep {
 bool visit(const char* name, void* context) {
     auto& sweep = *static_cast<Sweep*>(context);
     const size_t length = std::strlen(name);
-    const char* suffix = companion_suffix(name, length);
+    const char* suffix = dos_journal_suffix_of(name, length);
     if (suffix == nullptr) return true;
     sweep.saw_companion = true;
     if (!dos_journal_same_name(name, length - std::strlen(suffix), sweep.wanted)) return true;
@@ -342,8 +231,7 @@ bool visit(const char* name, void* context) {
 // A directory that may be searched but not read: only the named file's
 // companions can be looked for.
 int put_back_named(const char* path, bool* changed) {
-    const char* const suffixes[] = {DOS_NEW_FILE_SUFFIX, DOS_JOURNAL_SUFFIX, DOS_ORIGINAL_SUFFIX, DOS_PART_SUFFIX};
-    for (const char* suffix : suffixes) {
+    for (const char* suffix : DOS_COMPANION_SUFFIXES) {
         char companion[DOS_COMPANION_PATH_SIZE];
         if (!dos_journal_companion(path, suffix, companion, sizeof companion)) continue;
         HostFileInfo info;
@@ -457,16 +345,14 @@ int dos_journal_replay(int journal_fd, const char* path, bool judged, DosReplay*
     }
     int64_t length = 0;
     DosCompanionOwner owner{};
-    bool stamped = false;
     // A length that no DOS file has is no journal of the kit's.
-    if (!dos_journal_get_header(header, &length, &owner, &stamped) || length < 0 ||
-        length >= HOST_DOS_FILE_SIZE_LIMIT) {
+    if (!dos_journal_get_header(header, &length, &owner) || length < 0 || length >= HOST_DOS_FILE_SIZE_LIMIT) {
         return 0;
     }
     // A stamp that did not reach the disk whole was never followed by a
     // write: the records alone tell the rest.
     DosStamp stamp{};
-    const bool stamp_holds = stamped && got == sizeof header &&
+    const bool stamp_holds = got == sizeof header &&
                              dos_journal_get_stamp(header + DOS_JOURNAL_HEADER_SIZE, owner.nonce, &stamp);
     // The data file was checked to be a file or a link to one beside it.
     const int fd = regular_only(file_open_above_console(path, HOST_OPEN_READ_WRITE | HOST_OPEN_NO_WAIT, 0));
@@ -493,7 +379,7 @@ int dos_journal_replay(int journal_fd, const char* path, bool judged, DosReplay*
             return error;
         }
     }
-    for (int64_t at = stamped ? DOS_STAMPED_RECORDS_AT : DOS_JOURNAL_HEADER_SIZE; error == 0;) {
+    for (int64_t at = DOS_STAMPED_RECORDS_AT; error == 0;) {
         int64_t offset = 0;
         uint32_t bytes = 0;
         if (!next_record(journal_fd, owner.nonce, length, at, &offset, &bytes, &error)) break;
@@ -543,7 +429,7 @@ int dos_journal_sweep(const char* path, size_t directory_length) {
 namespace {
 
 bool stop_at_companion(const char* name, void* context) {
-    if (companion_suffix(name, std::strlen(name)) == nullptr) return true;
+    if (dos_journal_suffix_of(name, std::strlen(name)) == nullptr) return true;
     *static_cast<bool*>(context) = true;
     return false;
 }

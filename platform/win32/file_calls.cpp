@@ -423,13 +423,35 @@ uint64_t system_nonce() {
     return value;
 }
 
+// Each slot takes the call of its own name, system_NAME, so that no slot can
+// be filled with another's.
+#define HOST_CALL(name) .name = system_##name
 constexpr HostFileCalls system_table = {
-    system_open,     system_close,          system_pread,     system_pwrite,  system_write,
-    system_fstat,    system_stat,           system_lstat,     system_fsync,   system_ftruncate,
-    system_fchmod,   system_unlink,         system_rename,    system_read_directory,
-    system_dup_above, system_reserve,       system_file_size_limit, system_user, system_prepare,
-    system_read_link, system_drive_root, system_lock, system_nonce,
+    HOST_CALL(open),
+    HOST_CALL(close),
+    HOST_CALL(pread),
+    HOST_CALL(pwrite),
+    HOST_CALL(write),
+    HOST_CALL(fstat),
+    HOST_CALL(stat),
+    HOST_CALL(lstat),
+    HOST_CALL(fsync),
+    HOST_CALL(ftruncate),
+    HOST_CALL(fchmod),
+    HOST_CALL(unlink),
+    HOST_CALL(rename),
+    HOST_CALL(read_directory),
+    HOST_CALL(dup_above),
+    HOST_CALL(reserve),
+    HOST_CALL(file_size_limit),
+    HOST_CALL(user),
+    HOST_CALL(prepare),
+    HOST_CALL(read_link),
+    HOST_CALL(drive_root),
+    HOST_CALL(lock),
+    HOST_CALL(nonce),
 };
+#undef HOST_CALL
 
 }  // namespace
 

@@ -25,25 +25,21 @@
 
 namespace {
 
-// A NAME+new mark as the kit makes it for the file name is now.
-std::string new_mark_for(const char* name) {
-    struct stat info{};
-    stat(name, &info);
-    unsigned char mark[DOS_NEW_MARK_SIZE];
-    dos_journal_put_new_mark(mark, {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), 7}, false);
-    return std::string(reinterpret_cast<const char*>(mark), sizeof mark);
-}
-
 // A journal as the kit makes it for the file name is now, of the committed
-// length, with these records; without a stamp, so that it is put back as
-// after a power loss, whatever the file holds.
+// length, with these records; its stamp says the writes were not all
+// told, so that it is put back as after a power loss, whatever the file
+// holds.
 std::string journal_for(const char* name, int64_t length, const std::vector<std::pair<int64_t, std::string>>& records) {
     struct stat info{};
     stat(name, &info);
     const uint64_t nonce = 0x5eed;
-    unsigned char header[DOS_JOURNAL_HEADER_SIZE];
+    static unsigned char header[DOS_STAMPED_RECORDS_AT];
     dos_journal_put_header(header, length,
-                           {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), nonce}, false);
+                           {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), nonce});
+    static DosStamp stamp;
+    dos_journal_stamp_start(stamp, length);
+    stamp.flags = DOS_STAMP_CHANGED | DOS_STAMP_UNTOLD;
+    dos_journal_put_stamp(header + DOS_JOURNAL_HEADER_SIZE, nonce, stamp);
     std::string bytes(reinterpret_cast<const char*>(header), sizeof header);
     for (const auto& [offset, data] : records) {
         std::memcpy(dos_journal_buffer + DOS_JOURNAL_RECORD_HEADER_SIZE, data.data(), data.size());
@@ -216,7 +212,7 @@ TEST_F(HostJournalTest, IncompleteJournalsPutBackOnlyWhatTheyHoldWhole) {
     };
     const std::string now = "XXXXXXXXXXXXXXX";
     const Case cases[] = {
-        {"HeaderCut", [&] { return journal(10, {}, 3); }, now, false},
+        {"HeaderCut", [&] { return journal(10, {}, 0).substr(0, DOS_JOURNAL_HEADER_SIZE - 3); }, now, false},
         {"Empty", [] { return std::string(); }, now, false},
         {"LastRecordCut", [&] { return journal(10, {{0, "0123"}, {6, "6789"}}, 1); }, "0123XXXXXX", false},
         {"Whole", [&] { return journal(10, {{0, "0123"}, {6, "6789"}}, 0); }, "0123XX6789", false},
@@ -251,9 +247,9 @@ TEST_F(HostJournalTest, IncompleteJournalsPutBackOnlyWhatTheyHoldWhole) {
 
 // The host's own files can never be reached by a DOS name.
 TEST_F(HostJournalTest, NamesOfTheHostsOwnFilesNameNoFile) {
-    for (const char* name : {"D.DAT+journal", "D.DAT+new", "D.DAT+original"}) write_host_file(name, "x");
+    for (const char* name : {"D.DAT+journal", "D.DAT+part"}) write_host_file(name, "x");
     write_host_file("D.DAT", "data");
-    for (const char* name : {"D.DAT+JOURNAL", "d.dat+new", "D.DAT+Original"}) {
+    for (const char* name : {"D.DAT+JOURNAL", "d.dat+part", "D.DAT+Part"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(dos::open(name, 0), -2);
         EXPECT_EQ(dos::create(name), -5);
@@ -335,18 +331,12 @@ const LeftAlone kLeftAlone[] = {
          write_file("ZZZ+journal", journal_of(0, 0, "", "ZZZ"));
      },
      {"OUTSIDE", "ZZZ+journal"}, "ZZZ", "ZZZ+journal"},
-    {"OriginalThatIsALinkOut",
-     [](const std::string& outside) {
-         write_file("CONFIG.SYS", kKept);
-         ASSERT_EQ(symlink(outside.c_str(), "CONFIG.SYS+original"), 0);
-     },
-     {"CONFIG.SYS", "OUTSIDE"}, "CONFIG.SYS", "CONFIG.SYS+original"},
-    {"NewMarkThatIsADirectory",
+    {"JournalThatIsADirectory",
      [](const std::string&) {
          write_file("CONFIG.SYS", kKept);
-         ASSERT_EQ(mkdir("CONFIG.SYS+new", 0755), 0);
+         ASSERT_EQ(mkdir("CONFIG.SYS+journal", 0755), 0);
      },
-     {"CONFIG.SYS"}, "CONFIG.SYS", "CONFIG.SYS+new"},
+     {"CONFIG.SYS"}, "CONFIG.SYS", "CONFIG.SYS+journal"},
     {"JournalThatIsAFifo",
      [](const std::string&) {
          write_file("D.DAT", kKept);
@@ -375,54 +365,9 @@ const LeftAlone kLeftAlone[] = {
     {"CompanionOfAFileNotOpened",
      [](const std::string&) {
          write_file("NOTES.TXT", kKept);
-         write_file("NOTES.TXT+new", "");
+         write_file("NOTES.TXT+journal", journal_of(0, 0, "", "NOTES.TXT"));
      },
-     {"NOTES.TXT", "NOTES.TXT+new"}, "OTHER.DAT"},
-    // An empty mark, or one made for another file, does not undo a create
-    // of the file that is there; an empty one goes, as it holds nothing.
-    {"EmptyMarkBesideAFileWithBytes",
-     [](const std::string&) {
-         write_file("CONFIGUR.DAT", kKept);
-         write_file("CONFIGUR.DAT+new", "");
-     },
-     {"CONFIGUR.DAT"}, "CONFIGUR.DAT", nullptr, {"CONFIGUR.DAT+new"}},
-    {"MarkOfAnotherFile",
-     [](const std::string&) {
-         write_file("E.DAT", "e");
-         write_file("D.DAT", kKept);
-         write_file("D.DAT+new", new_mark_for("E.DAT"));
-     },
-     {"D.DAT", "D.DAT+new"}, "D.DAT", "D.DAT+new"},
-    // A file set aside goes back only over the file its mark ties to it.
-    {"OriginalBesideAFileCopiedIn",
-     [](const std::string&) {
-         write_file("CONFIG.OLD", kKept);
-         write_file("CONFIG.OLD+original", "BUFFERS=10\r\n");
-     },
-     {"CONFIG.OLD", "CONFIG.OLD+original"}, "CONFIG.OLD", "CONFIG.OLD+original"},
-    {"OriginalAndEmptyMarkBesideAFileCopiedIn",
-     [](const std::string&) {
-         write_file("CONFIG.OLD", kKept);
-         write_file("CONFIG.OLD+original", "BUFFERS=10\r\n");
-         write_file("CONFIG.OLD+new", "");
-     },
-     {"CONFIG.OLD", "CONFIG.OLD+original"}, "CONFIG.OLD", "CONFIG.OLD+original", {"CONFIG.OLD+new"}},
-    {"OriginalBesideAFileOfAnotherMark",
-     [](const std::string&) {
-         write_file("E.DAT", "e");
-         write_file("D.DAT", kKept);
-         write_file("D.DAT+original", "old");
-         write_file("D.DAT+new", new_mark_for("E.DAT"));
-     },
-     {"D.DAT", "D.DAT+original", "D.DAT+new"}, "D.DAT", "D.DAT+new"},
-    // The read-only attribute holds against a repair's delete too.
-    {"NewMarkBesideAReadOnlyFile",
-     [](const std::string&) {
-         write_file("CONFIG.SYS", kKept);
-         ASSERT_EQ(chmod("CONFIG.SYS", 0444), 0);
-         write_file("CONFIG.SYS+new", "");
-     },
-     {"CONFIG.SYS"}, "CONFIG.SYS", "CONFIG.SYS+new"},
+     {"NOTES.TXT", "NOTES.TXT+journal"}, "OTHER.DAT"},
 };
 
 class RepairAtTheStart : public FioTest, public ::testing::WithParamInterface<LeftAlone> {};
@@ -582,15 +527,10 @@ TEST_F(HostJournalTest, NameOperationsAreFlushedBeforeTheStepsThatRelyOnThem) {
     host_dos_close_all();
     write_host_file("HALF.DAT", "the operator's");
     write_host_file("HALF.DAT+part", "half-made");
-    write_host_file("OLDER.DAT", "half-made");
-    write_host_file("OLDER.DAT+new", new_mark_for("OLDER.DAT"));
     log_name_steps();
     dos::next_start_opens("HALF.DAT");  // a killed run's new file only goes
     EXPECT_TRUE(in_order({"unlink HALF.DAT+part"}));
     EXPECT_EQ(read_host_file("HALF.DAT"), "the operator's");
-    dos::next_start_opens("OLDER.DAT");  // and an older kit's, before its mark
-    EXPECT_TRUE(in_order({"unlink OLDER.DAT", "flush directory", "unlink OLDER.DAT+new"}));
-    EXPECT_FALSE(host_file_exists("OLDER.DAT"));
 }
 
 // The flush that puts a new file's name on the device waits for the next
