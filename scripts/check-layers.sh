@@ -21,7 +21,7 @@ allowed() {
     platform/drive) echo "journal system" ;;
     platform/journal) echo "system" ;;
     platform/system) echo "" ;;
-    platform/posix|platform/win32) echo "system" ;;
+    platform/linux|platform/win32) echo "system" ;;
     esac
 }
 
@@ -54,7 +54,7 @@ for file in $(find runtime fio instmenu termset platform -name '*.cpp' -o -name 
         fi
     done
     case $folder in
-    platform/posix|platform/win32) ;;
+    platform/linux|platform/win32) ;;
     *)
         if grep -Eq '^#include <(termios\.h|signal\.h|csignal|unistd\.h|fcntl\.h|poll\.h|dirent\.h|pty\.h|windows\.h|sys/)' "$file"; then
             echo "$file: includes a system header outside the operating system folders"
@@ -111,5 +111,5 @@ if ! tsort "$edges" >/dev/null 2>"$edges.loop"; then
     failed=1
 fi
 rm -f "$edges.loop"
-[ "$failed" = 0 ] && echo "layers: every include goes down, no system header outside posix/, no loop, the journal's calls one way"
+[ "$failed" = 0 ] && echo "layers: every include goes down, no system header outside linux/ and win32/, no loop, the journal's calls one way"
 exit "$failed"

@@ -13,6 +13,14 @@ mkdir -p "$build/logs"
 if [ "${VERBOSE:-0}" = 1 ]; then
     exec ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@"
 fi
+# A case whose parameter has no printer is listed with its bytes, which
+# change from build to build and tell nothing of the case.
+dumps=$(ctest --test-dir "$build" -N 2>/dev/null | grep 'byte object <')
+if [ -n "$dumps" ]; then
+    echo "$build: test names that hold memory dumps (give their parameter a PrintTo):"
+    echo "$dumps" | sed 's/^/    /'
+    exit 1
+fi
 if ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@" >"$log" 2>&1; then
     summary=$(grep -E '^[0-9]+% tests passed' "$log")
     echo "$build: $summary"

@@ -1,6 +1,6 @@
 // The console as the operating system gives it: standard input and output,
 // and the terminal behind them when there is one. The folder of each
-// operating system implements these (posix/console_device.cpp); the
+// operating system implements these (linux/console_device.cpp); the
 // console's logic (console/) is written against them alone.
 #pragma once
 

@@ -1,6 +1,6 @@
 // One-line diagnostics on standard error: what the operator should know
 // that is none of the screen's, as "PROGRAM: SUBJECT: MESSAGE". The folder
-// of each operating system writes them (posix/diagnostic.cpp), with the
+// of each operating system writes them (linux/diagnostic.cpp), with the
 // program's name as it was started.
 #pragma once
 

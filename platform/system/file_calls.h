@@ -3,7 +3,7 @@
 // Every file system call that the drive and the journal make goes through
 // this table, so that a test can replace any of them: a disk that fails,
 // one that is full, a process that dies at a given call. The folder of each
-// operating system fills the table with its own calls (posix/file_calls.cpp)
+// operating system fills the table with its own calls (linux/file_calls.cpp)
 // and puts its errors into the one vocabulary of <cerrno> there, once: an
 // entry answers -1 (or a negative count) with errno set on failure.
 #pragma once

@@ -9,8 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/posix/console_signals.h"
-#include "platform/posix/terminal_mode.h"
+#include "platform/linux/console_signals.h"
+#include "platform/linux/terminal_mode.h"
 
 namespace {
 

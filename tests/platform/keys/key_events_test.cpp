@@ -24,6 +24,9 @@ struct KeyCase {
     std::vector<int> codes;
 };
 
+// A failure, and the list of tests, show the case by its name.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<int> codes_of(const ConsoleKeyEvent& event) {
     uint8_t codes[2];
     const int count = key_event_codes(event, codes);

@@ -1,11 +1,11 @@
-#include "platform/posix/terminal_mode.h"
+#include "platform/linux/terminal_mode.h"
 
 #include <cerrno>
 #include <csignal>
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/posix/terminal_request.h"
+#include "platform/linux/terminal_request.h"
 
 namespace {
 

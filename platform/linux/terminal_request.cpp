@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_request.h"
+#include "platform/linux/terminal_request.h"
 
 #ifdef __linux__
 

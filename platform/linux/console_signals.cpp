@@ -1,8 +1,8 @@
-#include "platform/posix/console_signals.h"
+#include "platform/linux/console_signals.h"
 
 #include <csignal>
 
-#include "platform/posix/terminal_mode.h"
+#include "platform/linux/terminal_mode.h"
 
 namespace {
 
