@@ -6,14 +6,21 @@
 //   0x04 \CONFIG.SYS is there    0x08 with the read-only attribute
 //   0x10 \CONFIG.OLD is there    0x20 with the read-only attribute
 //   0x40 the disk takes only as many more bytes as the second byte says
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "memory_drive.h"
 #include "scripted_program.h"
 #include "termset/config_line.h"
+#include "termset/config_menu.h"
 #include "termset/config_sys.h"
 #include "termset/state.h"
 #include "termset_session.h"
@@ -45,16 +52,16 @@ std::string text_of(const std::string& bytes) { return bytes.substr(0, bytes.fin
 // carriage return or a line feed, at most 133 bytes), each taken up to a
 // NUL; a piece that begins a line tells what the line sets, as the line
 // reader says (which has its own tests).
-struct TextFacts {
-    bool device = false;
-    bool files = false;
-    bool blocks = false;
-    bool last_common = false;
-    bool ends_with_line_feed = false;
+struct LineFacts {
+    bool device;
+    bool files;
+    ConfigNamed named;
+    std::string name;  // in capitals
+    bool common;
 };
 
-TextFacts facts_of(const std::string& text) {
-    TextFacts facts;
+std::vector<LineFacts> lines_of(const std::string& text) {
+    std::vector<LineFacts> lines;
     bool line_start = true;
     size_t at = 0;
     while (at < text.size()) {
@@ -64,37 +71,111 @@ TextFacts facts_of(const std::string& text) {
             if (c == '\r' || c == '\n') break;
         }
         if (line_start) {
+            const std::string piece(text, at, end - at);
             ConfigLine line;
-            read_config_line(std::string(text, at, end - at).c_str(), line);
-            facts.device = facts.device || line.loads_ansi_sys;
-            facts.files = facts.files || line.sets_enough_files;
-            if (line.block_header) {
-                facts.blocks = true;
-                facts.last_common = line.common_block;
-            }
+            read_config_line(piece.c_str(), line);
+            std::string name(line.name == nullptr ? "" : line.name, line.name_length);
+            for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            if (line.common_block) name = "COMMON";
+            lines.push_back({line.loads_ansi_sys, line.sets_enough_files, line.named, name, line.common_block});
         }
         line_start = text[end - 1] == '\r' || text[end - 1] == '\n';
         at = end;
     }
-    facts.ends_with_line_feed = !text.empty() && text.back() == '\n';
-    return facts;
+    return lines;
 }
 
-bool complete(const std::string& text, bool ansi_present) {
-    const TextFacts facts = facts_of(text);
-    return facts.files && (facts.device || !ansi_present);
+// What one start-up choice reads: how many lines load the driver, whether
+// one sets FILES to enough.
+struct ChoiceReads {
+    int device_lines = 0;
+    bool files = false;
+    std::set<std::string> blocks;
+};
+
+// Each start-up choice of the text as DOS 6 reads a menu: [COMMON] (and the
+// lines before the first block), its own block and the blocks these
+// include. A text without a [MENU] whose choices have blocks is one choice
+// that reads every line. nullopt where the menu has more blocks than the
+// check keeps apart, which it then reads as a file without a menu.
+std::optional<std::map<std::string, ChoiceReads>> choices_of(const std::string& text) {
+    const std::vector<LineFacts> lines = lines_of(text);
+    std::map<std::string, std::vector<size_t>> blocks;
+    std::set<std::string> names = {"COMMON", "MENU"};
+    std::map<std::pair<std::string, ConfigNamed>, std::set<std::string>> links;
+    std::string block = "COMMON";
+    blocks["COMMON"];
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const LineFacts& l = lines[i];
+        if (l.named != ConfigNamed::nothing) {
+            if (l.name.empty() || l.name.size() > CONFIG_BLOCK_NAME_MAX) return std::nullopt;
+            names.insert(l.name);
+        }
+        if (l.named != ConfigNamed::nothing && l.named != ConfigNamed::header) {
+            auto& linked = links[{block, l.named}];
+            linked.insert(l.name);
+            if (linked.size() > CONFIG_BLOCK_LINKS) return std::nullopt;
+        }
+        if (l.named == ConfigNamed::header) {
+            block = l.name;
+            blocks[block];
+        } else {
+            blocks[block].push_back(i);
+        }
+    }
+    if (names.size() > CONFIG_BLOCK_COUNT) return std::nullopt;
+    std::map<std::string, ChoiceReads> choices;
+    const auto read = [&](const auto& self, const std::string& name, std::set<std::string>& seen,
+                          ChoiceReads& reads) -> void {
+        if (!seen.insert(name).second || !blocks.count(name)) return;
+        for (size_t i : blocks[name]) {
+            reads.device_lines += lines[i].device ? 1 : 0;
+            reads.files = reads.files || lines[i].files;
+        }
+        for (size_t i : blocks[name]) {
+            if (lines[i].named == ConfigNamed::include) self(self, lines[i].name, seen, reads);
+        }
+    };
+    std::vector<std::string> menus = {"MENU"};
+    for (size_t m = 0; blocks.count("MENU") && m < menus.size(); ++m) {
+        for (size_t i : blocks[menus[m]]) {
+            const LineFacts& l = lines[i];
+            if (l.named == ConfigNamed::submenu && blocks.count(l.name) &&
+                std::find(menus.begin(), menus.end(), l.name) == menus.end()) {
+                menus.push_back(l.name);
+            }
+            if (l.named == ConfigNamed::menu_item && blocks.count(l.name) && !choices.count(l.name)) {
+                std::set<std::string> seen;
+                ChoiceReads reads;
+                read(read, "COMMON", seen, reads);
+                read(read, l.name, seen, reads);
+                reads.blocks = seen;
+                choices[l.name] = reads;
+            }
+        }
+    }
+    if (choices.empty()) {
+        ChoiceReads all;
+        for (const LineFacts& l : lines) {
+            all.device_lines += l.device ? 1 : 0;
+            all.files = all.files || l.files;
+        }
+        choices[""] = all;
+    }
+    return choices;
 }
 
-// What an incomplete text gets: a line break if its last line has none, a
-// common block in a file of blocks, the missing lines, the end mark.
-std::string addition_to(const std::string& text, bool ansi_present) {
-    const TextFacts facts = facts_of(text);
-    std::string addition;
-    if (!text.empty() && !facts.ends_with_line_feed) addition += "\r\n";
-    if (facts.blocks && !facts.last_common) addition += "[COMMON]\r\n";
-    if (ansi_present && !facts.device) addition += "DEVICE=ANSI.SYS\r\n";
-    if (!facts.files) addition += "FILES=25\r\n";
-    return addition + END_OF_FILE;
+// Every choice loads the driver (where it is there) and sets FILES, but
+// for a choice whose block another choice reads too: a line added there
+// would be that one's as well, so the check may leave it without.
+bool complete(const std::map<std::string, ChoiceReads>& choices, bool ansi_present) {
+    for (const auto& [name, reads] : choices) {
+        if (reads.files && (!ansi_present || reads.device_lines > 0)) continue;
+        bool shared = false;
+        for (const auto& [other, its] : choices) shared = shared || (other != name && its.blocks.count(name));
+        if (!shared) return false;
+    }
+    return true;
 }
 
 // The old bytes with text written over them from offset at on.
@@ -126,6 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FileState old_before = state_of(drive, CONFIG_OLD);
     const bool ansi_present = ansi_before.present;
     const std::string text = text_of(config_bytes);
+    const auto choices_before = choices_of(text);
     const std::string created = ansi_present ? CONFIG_TEXT_FULL : CONFIG_TEXT_FILES;
 
     reset_termset();
@@ -178,7 +260,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (status == 0) {
         // Nothing changes, and only a complete file passes.
-        FUZZ_CHECK(sys_before.present && complete(text, ansi_present), outcome);
+        FUZZ_CHECK(sys_before.present, outcome);
+        if (choices_before) FUZZ_CHECK(complete(*choices_before, ansi_present), outcome);
         FUZZ_CHECK(sys_after == sys_before && old_after == old_before, outcome);
     } else if (status == 1) {
         FUZZ_CHECK(!sys_after.read_only, outcome);
@@ -187,10 +270,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             // Backed up up to its first ^Z, and the addition put where the
             // text ended; bytes beyond the addition stay.
-            FUZZ_CHECK(!complete(text, ansi_present), "a complete CONFIG.SYS was changed: " + outcome);
+            if (choices_before) {
+                FUZZ_CHECK(!complete(*choices_before, ansi_present), "a complete CONFIG.SYS was changed: " + outcome);
+            }
             FUZZ_CHECK(old_after.present && old_after.bytes == text + END_OF_FILE, outcome);
-            FUZZ_CHECK(sys_after.bytes == overlay(config_bytes, text.size(), addition_to(text, ansi_present)),
-                       outcome);
+            const size_t mark = sys_after.bytes.find(END_OF_FILE, text.size());
+            FUZZ_CHECK(is_prefix(text, sys_after.bytes) && mark != std::string::npos, outcome);
+            const std::string addition = sys_after.bytes.substr(text.size(), mark + 1 - text.size());
+            FUZZ_CHECK(sys_after.bytes == overlay(config_bytes, text.size(), addition), outcome);
+            // A line break first where the last line has none, and the
+            // file's own line ends: LF alone where every line ends so.
+            if (!text.empty() && text.back() != '\n') FUZZ_CHECK(addition[0] == '\r' || addition[0] == '\n', outcome);
+            bool cr = false;
+            bool lf_alone = false;
+            for (size_t i = 0; i < text.size(); ++i) {
+                cr = cr || text[i] == '\r';
+                lf_alone = lf_alone || (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'));
+            }
+            if (lf_alone && !cr) FUZZ_CHECK(addition.find('\r') == std::string::npos, outcome);
+            // Each choice gets what it lacked, and the driver at most once.
+            const auto choices_after = choices_of(text_of(sys_after.bytes));
+            if (choices_before && choices_after) {
+                FUZZ_CHECK(complete(*choices_after, ansi_present), "still incomplete: " + outcome);
+                for (const auto& [name, reads] : *choices_after) {
+                    const auto before = choices_before->find(name);
+                    FUZZ_CHECK(before != choices_before->end(), "a new choice " + name + ": " + outcome);
+                    const int had = before->second.device_lines;
+                    FUZZ_CHECK(had > 0 ? reads.device_lines == had : reads.device_lines <= 1,
+                               "the driver loaded twice in choice " + name + ": " + outcome);
+                    FUZZ_CHECK(reads.files || !before->second.files, "FILES gone in choice " + name + ": " + outcome);
+                }
+            }
         }
         // What it left is complete: the next run says so and writes nothing.
         reset_termset();
@@ -214,7 +324,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // the new one.
         if (sys_before.present) {
             FUZZ_CHECK(sys_after.present && text_of(sys_after.bytes) == text, outcome);
-            if (complete(text, ansi_present)) FUZZ_CHECK(sys_after == sys_before, outcome);
+            if (choices_before && complete(*choices_before, ansi_present)) {
+                FUZZ_CHECK(sys_after == sys_before, outcome);
+            }
             FUZZ_CHECK(old_after == old_before ||
                            (old_after.present && is_prefix(old_after.bytes, text + END_OF_FILE)),
                        outcome);

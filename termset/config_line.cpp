@@ -29,7 +29,7 @@ bool same_word(const char* at, uint16_t len, const char* word) {
     return i == len && word[i] == '\0';
 }
 
-enum class Keyword { other, device, files };
+enum class Keyword { other, device, files, install, include, menu_item, submenu };
 
 struct KeywordName {
     const char* name;
@@ -41,7 +41,16 @@ constexpr KeywordName KEYWORDS[] = {
     {"DEVICEHIGH", Keyword::device},
     {"FILES", Keyword::files},
     {"FILESHIGH", Keyword::files},
+    {"INSTALL", Keyword::install},
+    {"INSTALLHIGH", Keyword::install},
+    {"INCLUDE", Keyword::include},
+    {"MENUITEM", Keyword::menu_item},
+    {"SUBMENU", Keyword::submenu},
 };
+
+// Programs that load a device driver from an INSTALL line: the driver is
+// then loaded as by a DEVICE line.
+constexpr const char* DEVICE_LOADERS[] = {"DEVLOAD", "DYNALOAD", "CTLOAD"};
 
 Keyword keyword_of(const char* at, uint16_t len) {
     for (const KeywordName& k : KEYWORDS) {
@@ -100,6 +109,56 @@ bool loads_ansi_sys(const char* at) {
     return false;
 }
 
+// INSTALL = program [options] [driver [options]]: the program (its file name,
+// without the extension) is a device loader, and a word after it names
+// ANSI.SYS.
+bool installs_ansi_sys(const char* at) {
+    while (is_blank(*at) || *at == '=') ++at;
+    const char* program = at;
+    const char* name = at;
+    const char* dot = nullptr;
+    while (!ends_line(*at) && !is_blank(*at) && *at != '/') {
+        if (*at == '\\' || *at == ':') {
+            name = at + 1;
+            dot = nullptr;
+        }
+        if (*at == '.') dot = at;
+        ++at;
+    }
+    if (at == program) return false;
+    const auto length = static_cast<uint16_t>((dot != nullptr ? dot : at) - name);
+    for (const char* loader : DEVICE_LOADERS) {
+        if (same_word(name, length, loader)) return loads_ansi_sys(at);
+    }
+    return false;
+}
+
+// The name a line gives a block: after the blanks, up to a blank, a comma
+// or the end of the line; past the block names' longest, one too long.
+void take_name(const char* at, ConfigNamed named, ConfigLine& facts) {
+    at = skip_blanks(at);
+    if (*at != '=') return;
+    at = skip_blanks(at + 1);
+    const char* end = at;
+    while (!ends_line(*end) && !is_blank(*end) && *end != ',' && end - at <= CONFIG_BLOCK_NAME_MAX) ++end;
+    if (end == at) return;
+    facts.named = named;
+    facts.name = at;
+    facts.name_length = static_cast<uint8_t>(end - at);
+}
+
+// [name]: the name between the brackets, without the blanks around it.
+void take_header_name(const char* at, ConfigLine& facts) {
+    at = skip_blanks(at + 1);
+    const char* end = at;
+    while (!ends_line(*end) && *end != ']' && end - at <= CONFIG_BLOCK_NAME_MAX) ++end;
+    const char* last = end;
+    while (last > at && is_blank(last[-1])) --last;
+    facts.named = ConfigNamed::header;
+    facts.name = at;
+    facts.name_length = static_cast<uint8_t>(last - at);
+}
+
 // "[COMMON]", blanks anywhere.
 bool is_common_header(const char* at) {
     const char* word = "[COMMON]";
@@ -118,10 +177,14 @@ void read_config_line(const char* line, ConfigLine& facts) {
     const char* at = skip_blanks(line);
     // Only these begin a line that tells the check something.
     const char first = upper(*at);
-    if (first != '[' && first != '!' && first != 'D' && first != 'F' && !is_digit(first)) return;
+    if (first != '[' && first != '!' && first != 'D' && first != 'F' && first != 'I' && first != 'M' &&
+        first != 'S' && !is_digit(first)) {
+        return;
+    }
     if (*at == '[') {
         facts.block_header = true;
         facts.common_block = is_common_header(at);
+        take_header_name(at, facts);
         return;
     }
     at = skip_menu_prefix(at);
@@ -133,6 +196,10 @@ void read_config_line(const char* line, ConfigLine& facts) {
         case Keyword::device: facts.loads_ansi_sys = (is_blank(*at) || *at == '=' || *at == '/') && loads_ansi_sys(at);
             break;
         case Keyword::files: facts.sets_enough_files = enough_files(at); break;
+        case Keyword::install: facts.loads_ansi_sys = (is_blank(*at) || *at == '=') && installs_ansi_sys(at); break;
+        case Keyword::include: take_name(at, ConfigNamed::include, facts); break;
+        case Keyword::menu_item: take_name(at, ConfigNamed::menu_item, facts); break;
+        case Keyword::submenu: take_name(at, ConfigNamed::submenu, facts); break;
         case Keyword::other: break;
     }
 }

@@ -3,6 +3,7 @@
 #include "runtime/console.h"
 #include "runtime/text.h"
 #include "termset/config_line.h"
+#include "termset/config_menu.h"
 #include "termset/state.h"
 
 namespace {
@@ -13,13 +14,17 @@ char config_old_name[] = "\\CONFIG.OLD";
 
 constexpr char END_OF_FILE_MARK[] = "\x1a";
 
-// The lines an addition may hold, in their order.
-constexpr char LINE_BREAK[] = "\r\n";
-constexpr char COMMON_HEADER[] = "[COMMON]\r\n";
-constexpr char DEVICE_LINE[] = "DEVICE=ANSI.SYS\r\n";
-constexpr char FILES_LINE[] = "FILES=25\r\n";
-constexpr uint16_t ADDITION_MAX = sizeof LINE_BREAK + sizeof COMMON_HEADER + sizeof DEVICE_LINE +
-                                  sizeof FILES_LINE + sizeof END_OF_FILE_MARK;
+// The lines an addition may hold, without their line ends, in their order:
+// what every choice lacks, in a block that every choice runs; then what
+// some choices lack, under a header of each of them.
+constexpr char COMMON_HEADER[] = "[COMMON]";
+constexpr char DEVICE_LINE[] = "DEVICE=ANSI.SYS";
+constexpr char FILES_LINE[] = "FILES=25";
+constexpr uint16_t LINE_END_MAX = 2;
+constexpr uint16_t ADDITION_MAX =
+    LINE_END_MAX + sizeof COMMON_HEADER + sizeof DEVICE_LINE + sizeof FILES_LINE + LINE_END_MAX * 3 +
+    CONFIG_BLOCK_COUNT * (CONFIG_BLOCK_NAME_MAX + 2 + sizeof DEVICE_LINE + sizeof FILES_LINE + LINE_END_MAX * 3) +
+    sizeof END_OF_FILE_MARK;
 
 struct CheckState {
     bool ansi_missing = false;
@@ -28,8 +33,11 @@ struct CheckState {
     // What the scan saw of the text's shape.
     bool text_seen = false;          // a byte before the first ^Z
     bool ends_with_line_feed = false;
+    bool carriage_return_seen = false;  // a line ends in CR (with or without LF)
+    bool line_feed_alone_seen = false;  // a line ends in LF alone
     bool has_blocks = false;         // start-up menu blocks
     bool last_block_common = false;
+    ConfigMenu menu = {};
     int32_t text_end = 0;            // where the text ends: its first ^Z, or the file's end
     FioHandle config_sys = -1;
     char line[CONFIG_LINE_MAX + 1] = {};
@@ -45,18 +53,61 @@ const char* text_to_create(const CheckState& state) {
     return state.ansi_missing ? CONFIG_TEXT_FILES : CONFIG_TEXT_FULL;
 }
 
-// What completes the text: only the lines it lacks, on lines of their own,
-// in a block that every start-up choice runs, then the end-of-file mark.
-uint16_t build_addition(const CheckState& state, char* addition) {
+// Where the lines the file lacks go: the blocks of the start-up menu (a bit
+// each; [COMMON], or a file without a menu, is CONFIG_COMMON_BLOCK).
+struct Lacks {
+    uint32_t device;
+    uint32_t files;
+    ConfigChoices choices;
+};
+
+// Whether the text lacks a setting, and where it goes. In a file with a
+// start-up menu a setting counts only when every choice reads it; one that
+// no choice reads goes into a block that all of them run, one that some
+// choices lack under a header of each of those.
+bool find_lacks(const CheckState& state, Lacks& lacks) {
+    const bool device_needed = !state.ansi_missing;
+    if (!config_menu_choices(state.menu, lacks.choices)) {
+        lacks.choices.count = 0;
+        lacks.device = device_needed && !state.device_found ? CONFIG_COMMON_BLOCK : 0;
+        lacks.files = !state.files_found ? CONFIG_COMMON_BLOCK : 0;
+    } else {
+        lacks.device = device_needed ? config_menu_targets(lacks.choices, lacks.choices.loads_ansi_sys) : 0;
+        lacks.files = config_menu_targets(lacks.choices, lacks.choices.sets_enough_files);
+    }
+    return lacks.device != 0 || lacks.files != 0;
+}
+
+// What completes the text: only the lines it lacks, on lines of their own
+// that end as the file's lines do, then the end-of-file mark.
+uint16_t build_addition(const CheckState& state, const Lacks& lacks, char* addition) {
+    // LF alone where every line of the file ends so, CR LF otherwise.
+    const char* line_end = state.line_feed_alone_seen && !state.carriage_return_seen ? "\n" : "\r\n";
     uint16_t length = 0;
     const auto add = [&](const char* text) {
         text_copy(addition + length, text);
         length = static_cast<uint16_t>(length + text_length(text));
     };
-    if (state.text_seen && !state.ends_with_line_feed) add(LINE_BREAK);
-    if (state.has_blocks && !state.last_block_common) add(COMMON_HEADER);
-    if (!state.device_found && !state.ansi_missing) add(DEVICE_LINE);
-    if (!state.files_found) add(FILES_LINE);
+    const auto add_line = [&](const char* text) {
+        add(text);
+        add(line_end);
+    };
+    if (state.text_seen && !state.ends_with_line_feed) add(line_end);
+    if (((lacks.device | lacks.files) & CONFIG_COMMON_BLOCK) != 0) {
+        if (state.has_blocks && !state.last_block_common) add_line(COMMON_HEADER);
+        if ((lacks.device & CONFIG_COMMON_BLOCK) != 0) add_line(DEVICE_LINE);
+        if ((lacks.files & CONFIG_COMMON_BLOCK) != 0) add_line(FILES_LINE);
+    }
+    for (uint8_t i = 0; i < lacks.choices.count; ++i) {
+        const uint8_t block = lacks.choices.block[i];
+        const uint32_t bit = uint32_t{1} << block;
+        if (bit == CONFIG_COMMON_BLOCK || ((lacks.device | lacks.files) & bit) == 0) continue;
+        add("[");
+        add(state.menu.blocks[block].name);
+        add_line("]");
+        if ((lacks.device & bit) != 0) add_line(DEVICE_LINE);
+        if ((lacks.files & bit) != 0) add_line(FILES_LINE);
+    }
     add(END_OF_FILE_MARK);
     return length;
 }
@@ -112,6 +163,7 @@ void scan_config_sys(CheckState& state) {
     int32_t piece_start = 0;
     bool line_start = true;
     state.text.valid = false;
+    config_menu_start(state.menu);
     while (next_piece(state, &position)) {
         // Only a piece that begins a line holds a directive; the rest of a
         // line longer than a piece is its value.
@@ -124,12 +176,18 @@ void scan_config_sys(CheckState& state) {
                 state.has_blocks = true;
                 state.last_block_common = facts.common_block;
             }
+            config_menu_line(state.menu, facts);
         }
         // The piece's last byte from the position: a NUL byte is a byte too.
         char last = state.line[position - piece_start - 1];
         // The line feed after a carriage return is a piece of its own, which
         // holds no directive: it is taken here without a pass of its own.
-        if (last == '\r' && take_line_feed(&position, state.text)) last = '\n';
+        if (last == '\r') {
+            state.carriage_return_seen = true;
+            if (take_line_feed(&position, state.text)) last = '\n';
+        } else if (last == '\n') {
+            state.line_feed_alone_seen = true;
+        }
         piece_start = position;
         line_start = last == '\r' || last == '\n';
         state.text_seen = true;
@@ -171,11 +229,11 @@ void undo_partial_addition(const CheckState& state, int32_t end) {
 
 // Adds the missing lines at the end of the text. A failed positioning or
 // append is a failure too, reported on \CONFIG.SYS, not a changed file.
-void append_to_config_sys(const CheckState& state, int32_t end) {
+void append_to_config_sys(const CheckState& state, const Lacks& lacks, int32_t end) {
     int error = fio(FIO_SEEK, state.config_sys, end);
     if (error == 0) {
         char addition[ADDITION_MAX];
-        const uint16_t length = build_addition(state, addition);
+        const uint16_t length = build_addition(state, lacks, addition);
         error = fio(FIO_WRITE, static_cast<const void*>(addition), int32_t{-1},
                     static_cast<int16_t>(length), state.config_sys);
         if (error != 0) undo_partial_addition(state, end);
@@ -183,10 +241,10 @@ void append_to_config_sys(const CheckState& state, int32_t end) {
     check(error, config_sys_name);
 }
 
-void complete_config_sys(CheckState& state) {
+void complete_config_sys(CheckState& state, const Lacks& lacks) {
     con_print("%s is missing information. Adding.\n", config_sys_name);
     const int32_t end = back_up_config_sys(state);
-    append_to_config_sys(state, end);
+    append_to_config_sys(state, lacks, end);
     close_written(state.config_sys, config_sys_name);
     exit_status = 1;
     press_any_key();
@@ -214,10 +272,11 @@ void check_config_sys() {
     check(error, config_sys_name);
 
     scan_config_sys(state);
-    if (state.files_found && (state.device_found || state.ansi_missing)) {
+    Lacks lacks;
+    if (!find_lacks(state, lacks)) {
         con_print("%s checks ok!\n", config_sys_name);
         fio(FIO_CLOSE, state.config_sys);
         return;
     }
-    complete_config_sys(state);
+    complete_config_sys(state, lacks);
 }

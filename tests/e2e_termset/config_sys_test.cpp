@@ -102,6 +102,24 @@ const std::string kMenu =
     "[WIN]\r\nFILES=40\r\nDEVICE=C:\\WINDOWS\\HIMEM.SYS\r\n\r\n[DOS]\r\nFILES=30\r\n";
 const std::string kMenuCommonLast = "[MENU]\r\nMENUITEM=A\r\n[A]\r\nFILES=30\r\n[COMMON]\r\nBREAK=ON\r\n";
 const std::string kDevice = "DEVICE=ANSI.SYS\r\n";
+const std::string kDevload = "INSTALLHIGH=C:\\FDOS\\BIN\\DEVLOAD.COM /H /Q C:\\FDOS\\BIN\\ANSI.SYS\r\nFILES=30\r\n";
+// Start-up menus: the driver in one choice's block, in a block both
+// choices include, in [COMMON]; FILES in one choice only.
+const std::string kMenuHead = "[MENU]\r\nMENUITEM=M1, Normal\r\nMENUITEM=SAFE, Fail Safe\r\n";
+const std::string kDriverInOneChoice =
+    kMenuHead + "[COMMON]\r\nFILES=30\r\n[M1]\r\nDEVICE=C:\\DOS\\ANSI.SYS\r\n[SAFE]\r\nBUFFERS=10\r\n";
+const std::string kDriverIncluded = kMenuHead +
+                                    "[M1]\r\nINCLUDE=BASE\r\n[SAFE]\r\nINCLUDE=BASE\r\n[BASE]\r\n"
+                                    "DEVICE=C:\\DOS\\ANSI.SYS\r\nFILES=30\r\n";
+const std::string kDriverInCommon =
+    kMenuHead + "[COMMON]\r\nDEVICE=C:\\DOS\\ANSI.SYS\r\n[M1]\r\nFILES=30\r\n[SAFE]\r\nFILES=20\r\n";
+const std::string kFilesInOneChoice =
+    "DEVICE=ANSI.SYS\r\n" + kMenuHead + "[M1]\r\nFILES=40\r\n[SAFE]\r\nFILES=10\r\n";
+// A choice whose block a choice that loads the driver includes cannot get
+// it without that one loading it twice: it is left as it is.
+const std::string kChoiceIncludedByALoader = "[MENU]\r\nMENUITEM=FULL\r\nMENUITEM=BASE\r\n"
+                                             "[FULL]\r\nINCLUDE=BASE\r\nDEVICE=ANSI.SYS\r\n[BASE]\r\nFILES=30\r\n";
+const std::string kLfLacking = "DOS=HIGH\nFILES=10\nLASTDRIVE=Z";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ConfigSysCheck,
@@ -159,6 +177,24 @@ INSTANTIATE_TEST_SUITE_P(
                   kMenu + "[COMMON]\r\n" + kDevice + kEof, kMenu + kEof},
         CheckCase{"MenuEndingInCommon", true, kMenuCommonLast, Outcome::extended,
                   kMenuCommonLast + kDevice + kEof, kMenuCommonLast + kEof},
+        // Drivers that a device loader loads from an INSTALL line.
+        CheckCase{"DriverThroughDevload", true, kDevload, Outcome::complete, "", std::nullopt},
+        CheckCase{"DriverThroughDynaload", true, "INSTALL=C:\\DOS\\DYNALOAD.COM C:\\DOS\\ANSI.SYS\r\nFILES=30\r\n",
+                  Outcome::complete, "", std::nullopt},
+        CheckCase{"LoaderLineInARemark", true, "REM " + kDevload, Outcome::extended,
+                  "REM " + kDevload + kDevice + kEof, "REM " + kDevload + kEof},
+        // A setting counts where every start-up choice reads it.
+        CheckCase{"MenuDriverInOneChoice", true, kDriverInOneChoice, Outcome::extended,
+                  kDriverInOneChoice + "[SAFE]\r\n" + kDevice + kEof, kDriverInOneChoice + kEof},
+        CheckCase{"MenuDriverInAnIncludedBlock", true, kDriverIncluded, Outcome::complete, "", std::nullopt},
+        CheckCase{"MenuDriverInCommon", true, kDriverInCommon, Outcome::complete, "", std::nullopt},
+        CheckCase{"MenuFilesInOneChoice", true, kFilesInOneChoice, Outcome::extended,
+                  kFilesInOneChoice + "[SAFE]\r\nFILES=25\r\n" + kEof, kFilesInOneChoice + kEof},
+        CheckCase{"MenuChoiceIncludedByALoader", true, kChoiceIncludedByALoader, Outcome::complete, "",
+                  std::nullopt},
+        // The addition ends its lines as the file does.
+        CheckCase{"LfFileGetsLfLines", true, kLfLacking, Outcome::extended,
+                  kLfLacking + "\nDEVICE=ANSI.SYS\nFILES=25\n" + kEof, kLfLacking + kEof},
         CheckCase{"KeyAfterControlZIgnored", true, "FILES=20\r\n\x1a" "DEVICE=ANSI.SYS\r\n",
                   Outcome::extended, "FILES=20\r\n" + kDevice + kEof, "FILES=20\r\n" + kEof}),
     [](const auto& info) { return std::string(info.param.name); });

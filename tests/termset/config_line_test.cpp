@@ -67,7 +67,55 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"MenuHeader", "[MENU]\r", false, false, true, false},
         LineCase{"CommonHeader", " [common]\r", false, false, true, true},
         LineCase{"ChoiceHeader", "[WIN]\r", false, false, true, false},
-        LineCase{"EmptyLine", "\n", false, false, false, false}),
+        LineCase{"EmptyLine", "\n", false, false, false, false},
+        // A device loader run from an INSTALL line loads the driver too.
+        LineCase{"InstallHighThroughDevload",
+                 "INSTALLHIGH=C:\\FDOS\\BIN\\DEVLOAD.COM /H /Q C:\\FDOS\\BIN\\ANSI.SYS\r", true, false,
+                 false, false},
+        LineCase{"InstallThroughDynaload", "install = c:\\dos\\dynaload.com c:\\dos\\ansi.sys /x\r", true,
+                 false, false, false},
+        LineCase{"LoaderWithoutExtension", "INSTALL=DEVLOAD ANSI.SYS\r", true, false, false, false},
+        LineCase{"LoaderOfAnotherDriver", "INSTALL=C:\\DEVLOAD.COM C:\\NANSI.SYS\r", false, false, false,
+                 false},
+        LineCase{"AProgramThatIsNoLoader", "INSTALL=C:\\DOS\\SHARE.EXE ANSI.SYS\r", false, false, false,
+                 false},
+        LineCase{"LoaderInARemark", "REM INSTALL=C:\\DEVLOAD.COM C:\\ANSI.SYS\r", false, false, false,
+                 false},
+        LineCase{"ALoaderNamedLikeIt", "INSTALL=C:\\MYDEVLOAD.COM C:\\ANSI.SYS\r", false, false, false,
+                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The block a menu line names, as DOS takes it.
+struct NameCase {
+    const char* name;
+    const char* line;
+    ConfigNamed named;
+    const char* block;  // "" for none
+};
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+class ConfigLineNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ConfigLineNames, GiveTheBlock) {
+    const NameCase& c = GetParam();
+    ConfigLine facts;
+    read_config_line(c.line, facts);
+    EXPECT_EQ(facts.named, c.named) << c.line;
+    EXPECT_EQ(std::string(facts.name == nullptr ? "" : facts.name, facts.name_length), c.block) << c.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ConfigLineNames,
+    ::testing::Values(
+        NameCase{"Header", "[Win31]\r", ConfigNamed::header, "Win31"},
+        NameCase{"HeaderWithBlanks", "  [ NET ]\r", ConfigNamed::header, "NET"},
+        NameCase{"MenuItemWithText", "MENUITEM=NET, Network\r", ConfigNamed::menu_item, "NET"},
+        NameCase{"MenuItemAlone", "menuitem = games\r", ConfigNamed::menu_item, "games"},
+        NameCase{"Submenu", "SUBMENU=MORE,More choices\r", ConfigNamed::submenu, "MORE"},
+        NameCase{"Include", "INCLUDE=BASE\n", ConfigNamed::include, "BASE"},
+        NameCase{"IncludeInARemark", "REM INCLUDE=BASE\r", ConfigNamed::nothing, ""},
+        NameCase{"MenuItemWithoutAName", "MENUITEM=\r", ConfigNamed::nothing, ""},
+        NameCase{"MenuDefaultNamesNoChoice", "MENUDEFAULT=NET,10\r", ConfigNamed::nothing, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
