@@ -81,7 +81,8 @@ int fio_op_close(const FioArgList& list) {
 // Positions at record n unless n is negative; false when that failed.
 bool fio_position_at_record(int handle, int32_t n, int16_t length) {
     if (n < 0) return true;
-    return fio_dos_seek(handle, fio_record_offset(n, length), FIO_SEEK_FROM_START) != -1;
+    // 4 GB - 1 is a position too: only the DOS error tells a failure.
+    return fio_dos_seek(handle, fio_record_offset(n, length), FIO_SEEK_FROM_START) != -1 || fio_last_error == 0;
 }
 
 int fio_op_read(const FioArgList& list) {
@@ -143,7 +144,8 @@ int fio_op_run(const FioArgList& list) {
 int fio_op_seek(const FioArgList& list) {
     const int16_t handle = fio_arg_int(list, 0);
     const int32_t offset = fio_arg_long(list, 1);
-    return fio_dos_seek(handle, offset, FIO_SEEK_FROM_START) == -1 ? fio_failed(FIO_SEEK) : 0;
+    const bool failed = fio_dos_seek(handle, offset, FIO_SEEK_FROM_START) == -1 && fio_last_error != 0;
+    return failed ? fio_failed(FIO_SEEK) : 0;
 }
 
 }  // namespace

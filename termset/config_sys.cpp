@@ -38,7 +38,7 @@ struct CheckState {
     bool has_blocks = false;         // start-up menu blocks
     bool last_block_common = false;
     ConfigMenu menu = {};
-    int32_t text_end = 0;            // where the text ends: its first ^Z, or the file's end
+    uint32_t text_end = 0;            // where the text ends: its first ^Z, or the file's end
     FioHandle config_sys = -1;
     char line[CONFIG_LINE_MAX + 1] = {};
     TextBlock text = {};
@@ -118,7 +118,7 @@ void write_at_position(const void* bytes, int16_t length, FioHandle handle, cons
 
 // The next piece of \CONFIG.SYS; false at the end of its text. A read that
 // fails is reported on \CONFIG.SYS: a fault is never taken for the end.
-bool next_piece(CheckState& state, int32_t* position) {
+bool next_piece(CheckState& state, uint32_t* position) {
     const int16_t result = read_text_line(state.line, position, state.config_sys, state.text);
     if (result == TEXT_PIECE) return true;
     if (result != TEXT_END) check(result, config_sys_name);
@@ -159,8 +159,8 @@ void create_config_sys(const CheckState& state) {
 
 void scan_config_sys(CheckState& state) {
     con_print("%s found. Checking for completeness\n", config_sys_name);
-    int32_t position = 0;
-    int32_t piece_start = 0;
+    uint32_t position = 0;
+    uint32_t piece_start = 0;
     bool line_start = true;
     state.text.valid = false;
     config_menu_start(state.menu);
@@ -200,10 +200,10 @@ void scan_config_sys(CheckState& state) {
 // end, into \CONFIG.OLD a block at a time, straight from the block read,
 // and ends the copy with one ^Z; \CONFIG.OLD is complete and committed on
 // return. Returns the offset where the copy stopped.
-int32_t back_up_config_sys(CheckState& state) {
+uint32_t back_up_config_sys(CheckState& state) {
     FioHandle backup = -1;
     check(fio(FIO_CREATE, config_old_name, 1, &backup), config_old_name);
-    int32_t position = 0;
+    uint32_t position = 0;
     for (;;) {
         const unsigned char* bytes = nullptr;
         uint16_t count = 0;
@@ -221,7 +221,7 @@ int32_t back_up_config_sys(CheckState& state) {
 // Puts the end-of-file mark back where the addition began, so that a file
 // whose addition failed part way reads as it did before, not with a broken
 // last line that a later run would back up over the good \CONFIG.OLD.
-void undo_partial_addition(const CheckState& state, int32_t end) {
+void undo_partial_addition(const CheckState& state, uint32_t end) {
     fio(FIO_SEEK, state.config_sys, end);
     fio(FIO_WRITE, static_cast<const void*>(END_OF_FILE_MARK), int32_t{-1}, int16_t{1},
         state.config_sys);
@@ -229,7 +229,7 @@ void undo_partial_addition(const CheckState& state, int32_t end) {
 
 // Adds the missing lines at the end of the text. A failed positioning or
 // append is a failure too, reported on \CONFIG.SYS, not a changed file.
-void append_to_config_sys(const CheckState& state, const Lacks& lacks, int32_t end) {
+void append_to_config_sys(const CheckState& state, const Lacks& lacks, uint32_t end) {
     int error = fio(FIO_SEEK, state.config_sys, end);
     if (error == 0) {
         char addition[ADDITION_MAX];
@@ -243,7 +243,7 @@ void append_to_config_sys(const CheckState& state, const Lacks& lacks, int32_t e
 
 void complete_config_sys(CheckState& state, const Lacks& lacks) {
     con_print("%s is missing information. Adding.\n", config_sys_name);
-    const int32_t end = back_up_config_sys(state);
+    const uint32_t end = back_up_config_sys(state);
     append_to_config_sys(state, lacks, end);
     close_written(state.config_sys, config_sys_name);
     exit_status = 1;

@@ -28,7 +28,7 @@ struct TextBlock {
     bool valid;
     bool last;        // the file ends after these bytes
     uint16_t count;   // bytes held
-    int32_t start;
+    uint32_t start;
     unsigned char bytes[CONFIG_BLOCK_SIZE];
 };
 
@@ -41,17 +41,17 @@ constexpr int16_t TEXT_END = 1;     // nothing left: a ^Z, or the end of the fil
 // line feed, before a ^Z, up to the end of the file, or CONFIG_LINE_MAX
 // bytes. Advances *position by the bytes taken. TEXT_PIECE, TEXT_END, or the FIO error number
 // of a read that failed (a read fault is never taken for the end).
-int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle, TextBlock& block);
+int16_t read_text_line(char* buffer, uint32_t* position, FioHandle handle, TextBlock& block);
 
 // Takes the line feed at *position when the block holds one there: true,
 // and *position is past it.
-bool take_line_feed(int32_t* position, const TextBlock& block);
+bool take_line_feed(uint32_t* position, const TextBlock& block);
 
 // The bytes of the text from position on that the block holds, up to end
 // (where a pass of read_text_line ended): *bytes points into the block,
 // *count says how many. TEXT_PIECE, TEXT_END (at end, or where the file
 // ends before it), or the FIO error number of a read that failed.
-int16_t read_text_span(const unsigned char** bytes, uint16_t* count, int32_t position, int32_t end,
+int16_t read_text_span(const unsigned char** bytes, uint16_t* count, uint32_t position, uint32_t end,
                        FioHandle handle, TextBlock& block);
 
 // "Press any key to continue:", one key without echo, a line feed.

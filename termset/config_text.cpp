@@ -11,10 +11,12 @@ constexpr char DOS_END_OF_FILE = 0x1a;
 constexpr int FIO_SHORT_RECORD = 5;
 
 // True when the byte at offset is in the file. *error is set when the read
-// itself failed.
-bool byte_present(FioHandle handle, int32_t offset, int* error) {
+// itself failed. The read goes from a position set first: as a record
+// number, an offset from 2 GB on would read as "where the file stands".
+bool byte_present(FioHandle handle, uint32_t offset, int* error) {
     unsigned char probe = 0;
-    const int result = fio(FIO_READ, static_cast<void*>(&probe), offset, 1, handle);
+    int result = fio(FIO_SEEK, handle, offset);
+    if (result == 0) result = fio(FIO_READ, static_cast<void*>(&probe), int32_t{-1}, 1, handle);
     if (result == FIO_SHORT_RECORD && fio_read_met_end_of_file()) return false;
     if (result != 0) *error = result;
     return result == 0;
@@ -23,9 +25,9 @@ bool byte_present(FioHandle handle, int32_t offset, int* error) {
 // Reads the block with the byte at offset into block. A block that the file
 // ends in is read as far as the file goes; where it ends is then found byte
 // by byte, halving the range each time. 0 or the FIO error number.
-int load_block(TextBlock& block, int32_t offset, FioHandle handle) {
+int load_block(TextBlock& block, uint32_t offset, FioHandle handle) {
     block.valid = false;
-    const int32_t number = offset / CONFIG_BLOCK_SIZE;
+    const uint32_t number = offset / CONFIG_BLOCK_SIZE;
     block.start = number * CONFIG_BLOCK_SIZE;
     const int result = fio(FIO_READ, static_cast<void*>(block.bytes), number, CONFIG_BLOCK_SIZE, handle);
     if (result == 0) {
@@ -88,19 +90,19 @@ uint16_t take_piece(char* piece, const unsigned char* bytes, uint16_t count, boo
 }
 
 // True when the block holds the byte at offset.
-bool holds(const TextBlock& block, int32_t offset) {
+bool holds(const TextBlock& block, uint32_t offset) {
     return block.valid && offset >= block.start && offset - block.start < block.count;
 }
 
 }  // namespace
 
-bool take_line_feed(int32_t* position, const TextBlock& block) {
+bool take_line_feed(uint32_t* position, const TextBlock& block) {
     if (!holds(block, *position) || block.bytes[*position - block.start] != '\n') return false;
-    *position = static_cast<int32_t>(static_cast<uint32_t>(*position) + 1u);
+    *position = *position + 1u;
     return true;
 }
 
-int16_t read_text_span(const unsigned char** bytes, uint16_t* count, int32_t position, int32_t end,
+int16_t read_text_span(const unsigned char** bytes, uint16_t* count, uint32_t position, uint32_t end,
                        FioHandle handle, TextBlock& block) {
     *count = 0;
     if (position >= end) return TEXT_END;
@@ -108,13 +110,13 @@ int16_t read_text_span(const unsigned char** bytes, uint16_t* count, int32_t pos
         if (const int error = load_block(block, position, handle)) return static_cast<int16_t>(error);
         if (!holds(block, position)) return TEXT_END;
     }
-    const int32_t held = block.start + block.count - position;
+    const uint32_t held = block.start + block.count - position;
     *count = static_cast<uint16_t>(held < end - position ? held : end - position);
     *bytes = block.bytes + (position - block.start);
     return TEXT_PIECE;
 }
 
-int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle, TextBlock& block) {
+int16_t read_text_line(char* buffer, uint32_t* position, FioHandle handle, TextBlock& block) {
     uint16_t count = 0;
     bool ended = false;
     while (count < CONFIG_LINE_MAX && !ended) {
@@ -133,7 +135,7 @@ int16_t read_text_line(char* buffer, int32_t* position, FioHandle handle, TextBl
         const uint16_t limit = held < room ? held : room;
         const uint16_t taken = take_piece(buffer + count, bytes, limit, &ended);
         count = static_cast<uint16_t>(count + taken);
-        *position = static_cast<int32_t>(static_cast<uint32_t>(*position) + taken);
+        *position = *position + taken;
     }
     buffer[count] = '\0';
     return count > 0 ? TEXT_PIECE : TEXT_END;

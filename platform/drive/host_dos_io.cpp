@@ -100,10 +100,18 @@ int dos_service_write(DosRequest& request) {
     if (request.cx == 0) return set_length_here(request, *handle);
     if (request.data == nullptr) return dos_fail(request, DOS_GENERAL_FAILURE);
     if (const uint8_t refused = refusal(*handle)) return dos_fail(request, refused);
-    if (const uint8_t failed = put_out_before(*handle, request.cx)) return dos_fail(request, failed);
-
     const int64_t from = handle->position;
-    const int64_t to = from + request.cx;
+    // No DOS file reaches 4 GB: what would go past its largest length does
+    // not go in, as on a full disk.
+    const int64_t room = from < DOS_FILE_SIZE_LIMIT - 1 ? DOS_FILE_SIZE_LIMIT - 1 - from : 0;
+    const auto count = static_cast<uint16_t>(room < request.cx ? room : request.cx);
+    if (count == 0) {
+        request.ax = 0;
+        return 0;
+    }
+    if (const uint8_t failed = put_out_before(*handle, count)) return dos_fail(request, failed);
+
+    const int64_t to = from + count;
     dos_gather_note_write_start(*handle);
     int error = before_change(*handle, from, to);
     // Without room for the journal nothing is written: a full disk.
@@ -112,12 +120,12 @@ int dos_service_write(DosRequest& request) {
     if (error == 0) {
         handle->written = true;
         bool gathered = false;
-        error = dos_gather_write(*handle, request.data, request.cx, &gathered);
+        error = dos_gather_write(*handle, request.data, count, &gathered);
         if (gathered) {
-            done = request.cx;
+            done = count;
         } else if (error == 0) {
-            error = dos_journal_before_write(handle->file, from, request.data, request.cx);
-            if (error == 0) error = file_write_at(handle->fd, request.data, request.cx, from, &done);
+            error = dos_journal_before_write(handle->file, from, request.data, count);
+            if (error == 0) error = file_write_at(handle->fd, request.data, count, from, &done);
         }
         dos_blocks_forget(handle->device, handle->inode, from, to);
         handle->position += static_cast<int64_t>(done);
@@ -136,7 +144,10 @@ int dos_service_seek(DosRequest& request) {
     DosHandle* handle = dos_handle(request.bx);
     if (handle == nullptr) return dos_fail(request, DOS_INVALID_HANDLE);
     if (handle->write_fault) return dos_fail(request, DOS_WRITE_FAULT);
-    const auto offset = static_cast<int32_t>((static_cast<uint32_t>(request.cx) << 16) | request.dx);
+    const uint32_t bits_given = (static_cast<uint32_t>(request.cx) << 16) | request.dx;
+    // From the start CX:DX is a position, 0 to 4 GB - 1; from the current
+    // position or the end, a distance either way.
+    const int64_t offset = origin == 0 ? int64_t{bits_given} : int64_t{static_cast<int32_t>(bits_given)};
     int64_t base = 0;
     if (origin == 1) {
         base = handle->position;

@@ -32,6 +32,7 @@ bool Kit::has(const std::string& name) const { return file_exists(dir_.file(name
 bool Kit::has_root(const std::string& name) const { return file_exists(drive_.file(name)); }
 std::string Kit::get(const std::string& name) const { return read_file(dir_.file(name)); }
 std::string Kit::get_root(const std::string& name) const { return read_file(drive_.file(name)); }
+std::string Kit::root_path(const std::string& name) const { return drive_.file(name); }
 
 RunOptions Kit::options(Build build, const RunTweaks& tweaks) const {
     const std::string program = build == Build::pc ? TERMSET_PC_PATH : TERMSET_MULTIUSER_PATH;

@@ -43,6 +43,8 @@ public:
     bool has_root(const std::string& name) const;
     std::string get(const std::string& name) const;
     std::string get_root(const std::string& name) const;
+    // The host path of a file of the drive root.
+    std::string root_path(const std::string& name) const;
 
     // How run() starts the build, for a session driven step by step.
     RunOptions options(Build build, const RunTweaks& tweaks = {}) const;

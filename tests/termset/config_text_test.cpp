@@ -38,7 +38,7 @@ std::string lines(size_t length, size_t line) {
 struct Pass {
     std::vector<std::string> pieces;
     int16_t last = TEXT_END;  // what ended the pass
-    int32_t position = 0;
+    uint32_t position = 0;
 };
 
 Pass read_all(const char* name) {
