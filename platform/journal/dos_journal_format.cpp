@@ -66,6 +66,10 @@ void dos_journal_put_header(unsigned char* header, int64_t length, const DosComp
     put_number(header + 36, check_of(header, 36), 4);
 }
 
+bool dos_journal_header_begins(const unsigned char* bytes, size_t count) {
+    return count > 0 && std::memcmp(bytes, JOURNAL_START, count < sizeof JOURNAL_START ? count : sizeof JOURNAL_START) == 0;
+}
+
 bool dos_journal_get_header(const unsigned char* header, int64_t* length, DosCompanionOwner* owner) {
     if (std::memcmp(header, JOURNAL_START, sizeof JOURNAL_START) != 0) return false;
     if (get_number(header + 36, 4) != check_of(header, 36)) return false;

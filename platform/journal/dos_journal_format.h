@@ -69,6 +69,9 @@ struct DosCompanionOwner {
 };
 
 void dos_journal_put_header(unsigned char* header, int64_t length, const DosCompanionOwner& owner);
+// True when the count bytes (fewer than a header) are how a journal header
+// of the kit's begins.
+bool dos_journal_header_begins(const unsigned char* bytes, size_t count);
 // False when the header is not a whole journal header of the kit's.
 bool dos_journal_get_header(const unsigned char* header, int64_t* length, DosCompanionOwner* owner);
 

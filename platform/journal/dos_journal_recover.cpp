@@ -118,6 +118,9 @@ int put_back_from_journal(const char* journal, const char* path) {
     // One that is none of the kit's, or another file's, is left alone.
     if (error == 0 && found == DosReplay::NOT_ITS) tell_left_alone(journal, NOT_MADE_FOR_IT);
     if (error != 0 || found == DosReplay::NOT_ITS) return error;
+    // One whose header never reached the disk was never acted on: its file
+    // was not written, and it only goes.
+    if (found == DosReplay::INCOMPLETE) tell_left_alone(journal, "removed: its header never reached the disk, so nothing was changed");
     return unlink_existing(journal);
 }
 
@@ -339,8 +342,15 @@ int dos_journal_replay(int journal_fd, const char* path, bool judged, DosReplay*
     size_t got = 0;
     *found = DosReplay::NOT_ITS;
     if (const int error = file_read_at(journal_fd, header, sizeof header, 0, &got)) return error;
-    if (got < DOS_JOURNAL_HEADER_SIZE) {
-        *found = DosReplay::INCOMPLETE;
+    // Zeros where the header goes, or the start of a header cut short: a
+    // journal whose first page never reached the disk. It is flushed before
+    // its file is first written, so the change never began. Anything else
+    // without a whole header is not the kit's.
+    if (got < DOS_JOURNAL_HEADER_SIZE || all_zero(header, DOS_JOURNAL_HEADER_SIZE)) {
+        const size_t looked = got < DOS_JOURNAL_HEADER_SIZE ? got : DOS_JOURNAL_HEADER_SIZE;
+        if (all_zero(header, looked) || (got < DOS_JOURNAL_HEADER_SIZE && dos_journal_header_begins(header, got))) {
+            *found = DosReplay::INCOMPLETE;
+        }
         return 0;
     }
     int64_t length = 0;

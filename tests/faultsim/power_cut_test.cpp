@@ -55,7 +55,7 @@ struct Disk {
 
 // One change to the disk, as the replay makes it.
 struct Change {
-    enum Kind { LINK, UNLINK, RENAME, WRITE, TRUNCATE, CHMOD } kind;
+    enum Kind { LINK, UNLINK, RENAME, WRITE, TRUNCATE, CHMOD, GROW } kind;  // GROW: a length that only grows
     long call;           // the call that made it
     int file = -1;       // of LINK and the data changes
     std::string path;    // of the name changes
@@ -98,6 +98,11 @@ void apply(Disk& disk, const Change& c, size_t torn_length = std::string::npos) 
     case Change::CHMOD:
         disk.files[static_cast<size_t>(c.file)].mode = c.mode;
         break;
+    case Change::GROW: {
+        std::string& bytes = disk.files[static_cast<size_t>(c.file)].bytes;
+        if (bytes.size() < static_cast<size_t>(c.offset)) bytes.resize(static_cast<size_t>(c.offset), '\0');
+        break;
+    }
     }
 }
 
@@ -252,6 +257,7 @@ bool full_form() {
 
 constexpr size_t NOT_TORN = std::string::npos;
 constexpr size_t SECTOR = 512;
+constexpr size_t PAGE = 4096;
 
 // Whether two changes of one file's data reach into one sector; a length
 // cut reaches into every sector from there on.
@@ -283,12 +289,18 @@ std::vector<CutState> cut_states(const Replay& r, const Recording& clean) {
     const bool full = full_form();
     std::vector<CutState> states;
     std::set<std::string> seen;
+    // instead: what reaches the disk of change torn, in its place.
     const auto keep = [&](long cut, const std::string& how, const std::vector<bool>& taken, size_t torn,
-                          size_t torn_length = std::string::npos) {
+                          size_t torn_length = std::string::npos, const std::vector<Change>* instead = nullptr) {
         Disk disk = r.before;
         disk.files.resize(r.files_made);
         for (size_t i = 0; i < r.changes.size(); ++i) {
-            if (taken[i]) apply(disk, r.changes[i], i == torn ? torn_length : std::string::npos);
+            if (!taken[i]) continue;
+            if (i == torn && instead != nullptr) {
+                for (const Change& part : *instead) apply(disk, part);
+                continue;
+            }
+            apply(disk, r.changes[i], i == torn ? torn_length : std::string::npos);
         }
         std::string key = std::to_string(keys_before(clean, cut)) + '\0';
         for (const auto& [path, file] : disk.names) {
@@ -377,6 +389,40 @@ std::vector<CutState> cut_states(const Replay& r, const Recording& clean) {
                 if (!later) {
                     keep(cut, "the write of call " + std::to_string(c.call) + " torn after " + std::to_string(part) +
                                   " bytes", all, i, part);
+                }
+                if (!full) break;
+            }
+            // A page of the write lost while the rest, and the file's new
+            // length, arrive: the first page (a journal's header), or (the
+            // full form) each.
+            for (int64_t page = c.offset - c.offset % static_cast<int64_t>(PAGE);
+                 page < c.offset + static_cast<int64_t>(c.bytes.size()); page += static_cast<int64_t>(PAGE)) {
+                const int64_t lost_from = std::max(page, c.offset);
+                const int64_t lost_to = std::min(page + static_cast<int64_t>(PAGE),
+                                                 c.offset + static_cast<int64_t>(c.bytes.size()));
+                Change lost_span = c;
+                lost_span.offset = lost_from;
+                lost_span.bytes.assign(static_cast<size_t>(lost_to - lost_from), '\0');
+                bool later = false;
+                for (size_t m = n + 1; m < pending.size(); ++m) {
+                    later = later || shares_a_sector(lost_span, r.changes[pending[m]]);
+                }
+                if (!later) {
+                    // The bytes before and after the page, and the length.
+                    std::vector<Change> arrived;
+                    Change before = c;
+                    before.bytes = c.bytes.substr(0, static_cast<size_t>(lost_from - c.offset));
+                    Change after = c;
+                    after.offset = lost_to;
+                    after.bytes = c.bytes.substr(static_cast<size_t>(lost_to - c.offset));
+                    Change length = c;
+                    length.kind = Change::GROW;
+                    length.offset = c.offset + static_cast<int64_t>(c.bytes.size());
+                    if (!before.bytes.empty()) arrived.push_back(before);
+                    if (!after.bytes.empty()) arrived.push_back(after);
+                    arrived.push_back(length);
+                    keep(cut, "the write of call " + std::to_string(c.call) + " without its page at " +
+                                  std::to_string(page), all, i, NOT_TORN, &arrived);
                 }
                 if (!full) break;
             }

@@ -214,6 +214,16 @@ TEST_F(HostJournalTest, IncompleteJournalsPutBackOnlyWhatTheyHoldWhole) {
     const Case cases[] = {
         {"HeaderCut", [&] { return journal(10, {}, 0).substr(0, DOS_JOURNAL_HEADER_SIZE - 3); }, now, false},
         {"Empty", [] { return std::string(); }, now, false},
+        // A first page that never reached the disk: the change never began.
+        {"FirstPageLost",
+         [&] {
+             std::string bytes = journal(10, {{0, "0123"}}, 0);
+             bytes.replace(0, std::min<size_t>(bytes.size(), 4096), std::min<size_t>(bytes.size(), 4096), '\0');
+             return bytes;
+         },
+         now, false},
+        // Fewer bytes than a header that do not begin one are not the kit's.
+        {"ShortAndNotTheKits", [] { return std::string("operator's notes: keep!\n"); }, now, true},
         {"LastRecordCut", [&] { return journal(10, {{0, "0123"}, {6, "6789"}}, 1); }, "0123XXXXXX", false},
         {"Whole", [&] { return journal(10, {{0, "0123"}, {6, "6789"}}, 0); }, "0123XX6789", false},
         // A journal with another start, or whose check fails, is none of
