@@ -185,6 +185,12 @@ int give_name(int file) {
     if (waiting != nullptr && !dos_journal_same_directory(waiting, f.path)) {
         if (const int error = dos_journal_settle_names()) return error;
     }
+    // Only over what the create found: a name another process made or
+    // replaced since is not this run's to take, and its file stays.
+    HostFileInfo now;
+    const bool there = host_file_calls.lstat(f.path, &now) == 0;
+    if (!there && errno != ENOENT) return errno;
+    if (there != f.replaces || (there && now.inode != f.replaced_inode)) return EWOULDBLOCK;
     if (host_file_calls.rename(part, f.path) != 0) return errno;
     const int holder = holder_for(file);
     if (holder < 0) return dos_journal_sync_directory(f.path);
@@ -338,6 +344,10 @@ int make_permanent(int file) {
     if (own_fd && fd >= 0) host_file_calls.close(fd);
     if (error != 0) return error;
     if (f.undo == DosUndo::MADE_ASIDE) return give_name(file);
+    // The change went to the file that has the name: one that another put
+    // in its place meanwhile has none of it, and the commit is a fault.
+    HostFileInfo named;
+    if (host_file_calls.stat(f.path, &named) != 0 || named.inode != f.inode || named.device != f.device) return EIO;
     if (const int removed = remove_undo(f)) return removed;
     return dos_journal_sync_directory(f.path);
 }

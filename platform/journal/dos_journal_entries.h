@@ -49,6 +49,8 @@ struct DosJournalFile {
     DosSavedRange saved[DOS_JOURNAL_RANGE_COUNT];
     uint64_t directory_device;   // MADE_ASIDE: the directory it is made in
     uint64_t directory_inode;
+    bool replaces;               // MADE_ASIDE: a file stood under the name when it was made
+    uint64_t replaced_inode;     // and that file's inode: the commit replaces only it
     char path[HOST_PATH_SIZE];   // the name it has, or takes at its commit
 };
 

@@ -367,14 +367,17 @@ int dos_journal_replay(int journal_fd, const char* path, bool judged, DosReplay*
     // The data file was checked to be a file or a link to one beside it.
     const int fd = regular_only(file_open_above_console(path, HOST_OPEN_READ_WRITE | HOST_OPEN_NO_WAIT, 0));
     if (fd < 0) return errno == ENOENT ? 0 : errno;
-    // The journal was made for this very file, not one put in its place since.
+    // The journal was made for this very file, not one put in its place since:
     HostFileInfo info;
     if (host_file_calls.fstat(fd, &info) != 0) {
         const int error = errno;
         host_file_calls.close(fd);
         return error;
     }
-    if (info.device != owner.device || info.inode != owner.inode) {
+    // By its inode alone: a disk mounted again, a USB stick in another
+    // port, takes another device number, and its files are the same. The
+    // stamp tells the rest.
+    if (info.inode != owner.inode) {
         host_file_calls.close(fd);
         return 0;
     }

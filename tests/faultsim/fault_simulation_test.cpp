@@ -206,13 +206,14 @@ struct TwoRuns {
     std::vector<std::string> broken;
 };
 
-// The catalog entry that every console record of the file copies, or -1
-// when they differ or one is no entry (torn).
+// The catalog entry that every console record of the file copies (0 for
+// the empty records of a new file), or -1 when they differ or one is no
+// entry (torn).
 int entry_everywhere(const std::string& configuration, const std::string& catalog, int entries) {
     int found = -1;
     for (int console = 1; console <= 32; ++console) {
         const std::string record = configuration.substr(static_cast<size_t>(console) * kit::kRecordSize, kit::kRecordSize);
-        int entry = -1;
+        int entry = record == kit::zero_record() ? 0 : -1;
         for (int e = 1; e <= entries; ++e) {
             if (kit::record(catalog, e) == record) entry = e;
         }
@@ -222,9 +223,12 @@ int entry_everywhere(const std::string& configuration, const std::string& catalo
     return found;
 }
 
+// On a new kit (new_kit) both runs may make CONFIGUR.DAT: the one that
+// finds the other's file made meanwhile is refused, whichever it is, and
+// the file holds what the other run's screen showed last as set.
 std::string check_two_runs(const fs::path& base, const Kit& kit, const char* program, const std::string& keys_a,
                            const Recording& clean, size_t call, const std::string& keys_b, int entry_b,
-                           int entries, bool* b_refused) {
+                           int entries, bool new_kit, bool* b_refused) {
     Scratch scratch(base, kit);
     const fs::path hold = base / "held";
     Started a = scratch.start_termset(program, keys_a,
@@ -256,8 +260,10 @@ std::string check_two_runs(const fs::path& base, const Kit& kit, const char* pro
     // Its first screen shows what it found, which may be B's selection; from
     // its own first selection on, it shows what it would alone.
     const size_t own = clean.run.output.size() - clean.shown[2];
-    if (done_a.status != clean.run.status || done_a.output.size() < own ||
-        done_a.output.compare(done_a.output.size() - own, own, clean.run.output, clean.shown[2], own) != 0) {
+    const bool a_refused = new_kit && done_a.status == 2 && report_at_end(done_a.output) != std::string::npos;
+    if (!a_refused && (done_a.status != clean.run.status || done_a.output.size() < own ||
+                       done_a.output.compare(done_a.output.size() - own, own, clean.run.output, clean.shown[2],
+                                             own) != 0)) {
         problems << "run A ended otherwise than alone (status " << done_a.status << "); ";
     }
     *b_refused = b.status == 2;
@@ -267,9 +273,25 @@ std::string check_two_runs(const fs::path& base, const Kit& kit, const char* pro
         problems << "run B ended with status " << b.status << ", its screen " << quoted(b.output) << "; ";
     }
     const std::optional<std::string> file = read_if_there(scratch.data() / "CONFIGUR.DAT");
-    if (!file) return problems.str() + "CONFIGUR.DAT is gone";
+    if (!file) {
+        if (a_refused && *b_refused) return problems.str();  // neither made it
+        return problems.str() + "CONFIGUR.DAT is gone";
+    }
     const int entry = entry_everywhere(*file, kit.data.at("SCRNDEF.DAT"), entries);
     if (entry < 0) return problems.str() + "a console record is torn or differs from the others";
+    if (a_refused) {
+        // B's file: its selection, or the records a new file gets, as B
+        // alone makes them.
+        Scratch alone(base / "alone", kit);
+        (void)alone.termset("q\r");
+        const std::optional<std::string> made_alone = read_if_there(alone.data() / "CONFIGUR.DAT");
+        const int made = made_alone ? entry_everywhere(*made_alone, kit.data.at("SCRNDEF.DAT"), entries) : -2;
+        const int expected = b.status == 0 && entry_b > 0 ? entry_b : made;
+        if (entry != expected) {
+            problems << "run A refused, but CONFIGUR.DAT holds entry " << entry << ", not B's " << expected << "; ";
+        }
+        return problems.str();
+    }
     // B's selection is the later one when A's last was permanent before B
     // ran: A had let go of the lock (removed its lock file) after committing
     // it, before the wait for the q of its quit.
@@ -294,21 +316,23 @@ std::string check_two_runs(const fs::path& base, const Kit& kit, const char* pro
 }
 
 TwoRuns simulate_two_runs(const std::string& fixture, const char* program, const Kit& kit, const std::string& keys_a,
-                          int entries) {
+                          int entries, bool new_kit) {
     const fs::path base = fs::temp_directory_path() / ("tworuns-" + fixture + "-" + std::to_string(getpid()));
     Recording clean = record(base / "clean", kit, keys_a, program);
     EXPECT_FALSE(clean.calls.empty());
     TwoRuns tally;
     std::mutex lock;
     const struct { const char* keys; int entry; } b_runs[] = {{"q\r", 0}, {"1\rq\r", 1}};
-    const size_t step = static_cast<size_t>(call_step());
+    // A new kit's run makes three times the calls: every fourth of them.
+    const size_t step = static_cast<size_t>(call_step()) * (new_kit ? 4 : 1);
     const size_t count = (clean.calls.size() + step - 1) / step * 2;
     on_workers(base, count, 4, [&](const fs::path& scratch, size_t i) {
         const size_t call = i / 2 * step;
         const auto& b_run = b_runs[i % 2];
         bool refused = false;
         const std::string problem =
-            check_two_runs(scratch, kit, program, keys_a, clean, call, b_run.keys, b_run.entry, entries, &refused);
+            check_two_runs(scratch, kit, program, keys_a, clean, call, b_run.keys, b_run.entry, entries, new_kit,
+                           &refused);
         std::lock_guard<std::mutex> hold(lock);
         ++tally.cases;
         if (refused) ++tally.b_refused;
@@ -387,16 +411,20 @@ TEST(FaultSimulation, TwoSelections) {
 
 // Two stations of one kit at once, in both builds: A chooses entries 3 and
 // 5 while B starts, or chooses entry 1.
-TEST(TwoRunsAtOnce, NeitherTearsNorUndoesTheOther) {
-    const Fixture f = two_selections();
+void expect_two_runs_whole(const Fixture& f, bool new_kit) {
     for (const auto& [name, program] : {std::pair{"pc", TERMSET_FAULTSIM_PATH},
                                         std::pair{"multiuser", TERMSET_FAULTSIM_MULTIUSER_PATH}}) {
-        const TwoRuns tally =
-            simulate_two_runs(std::string("two-runs-") + name, program, f.kit, f.keys, catalog_entries());
+        const TwoRuns tally = simulate_two_runs(std::string("two-runs-") + f.name + "-" + name, program, f.kit,
+                                                f.keys, catalog_entries(), new_kit);
         EXPECT_TRUE(tally.broken.empty());
         const size_t shown = std::min<size_t>(tally.broken.size(), 25);
         for (size_t i = 0; i < shown; ++i) ADD_FAILURE() << tally.broken[i];
     }
 }
+
+TEST(TwoRunsAtOnce, NeitherTearsNorUndoesTheOther) { expect_two_runs_whole(two_selections(), false); }
+
+// On a new kit both would make CONFIGUR.DAT.
+TEST(TwoRunsAtOnce, OnANewKitNeitherReplacesTheOthersFile) { expect_two_runs_whole(new_kit(), true); }
 
 }  // namespace

@@ -310,4 +310,12 @@ Fixture two_selections() {
     return f;
 }
 
+Fixture new_kit() {
+    Fixture f{"new-kit", {}, "3\r5\rq\r"};
+    f.kit.drive["ANSI.SYS"] = "driver";
+    f.kit.drive["CONFIG.SYS"] = "DEVICE=ANSI.SYS\r\nFILES=20\r\n";
+    f.kit.data["SCRNDEF.DAT"] = catalog_file();
+    return f;
+}
+
 }  // namespace kit_runs

@@ -239,6 +239,9 @@ Fixture empty_drive();
 Fixture incomplete_config_sys();
 // Complete files: one selection, then a second.
 Fixture two_selections();
+// A new kit: the catalog and a complete \CONFIG.SYS, no CONFIGUR.DAT; two
+// selections.
+Fixture new_kit();
 
 // A fixture's clean run, recorded in a scratch directory of the test's own
 // (below base, which the test removes when it is done).

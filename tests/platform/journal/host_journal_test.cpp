@@ -29,9 +29,11 @@ namespace {
 // length, with these records; its stamp says the writes were not all
 // told, so that it is put back as after a power loss, whatever the file
 // holds.
-std::string journal_for(const char* name, int64_t length, const std::vector<std::pair<int64_t, std::string>>& records) {
+std::string journal_for(const char* name, int64_t length, const std::vector<std::pair<int64_t, std::string>>& records,
+                        uint64_t device_moved = 0) {
     struct stat info{};
     stat(name, &info);
+    info.st_dev += device_moved;
     const uint64_t nonce = 0x5eed;
     static unsigned char header[DOS_STAMPED_RECORDS_AT];
     dos_journal_put_header(header, length,
@@ -226,6 +228,9 @@ TEST_F(HostJournalTest, IncompleteJournalsPutBackOnlyWhatTheyHoldWhole) {
         {"ShortAndNotTheKits", [] { return std::string("operator's notes: keep!\n"); }, now, true},
         {"LastRecordCut", [&] { return journal(10, {{0, "0123"}, {6, "6789"}}, 1); }, "0123XXXXXX", false},
         {"Whole", [&] { return journal(10, {{0, "0123"}, {6, "6789"}}, 0); }, "0123XX6789", false},
+        // The disk mounted again under another device number holds the
+        // same files.
+        {"DiskMountedAgain", [] { return journal_for("D.DAT", 10, {{0, "0123"}}, 7); }, "0123XXXXXX", false},
         // A journal with another start, or whose check fails, is none of
         // the kit's; one made for another file than the one there now is
         // not its: neither is acted on.
