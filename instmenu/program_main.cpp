@@ -28,6 +28,17 @@ void quit_at_end_of_input() { program_exit(STATUS_QUIT); }
 
 }  // namespace
 
+const char program_name[] = "instmenu";
+const char program_usage[] =
+    "Usage: instmenu\n"
+    "Draws the installation menu of the Brevandor suite, reads the operator's\n"
+    "answer line and ends with an exit status that names the choice: 2 to 14\n"
+    "for menu entries 1 to 13 (a module), 1 for entry 99 (installation and\n"
+    "utilities), 15 for quit. It reads and writes no file. See instmenu(1).\n"
+    "\n"
+    "  --help       show this help and exit\n"
+    "  --version    show the version and exit\n";
+
 int program_main(const char*) {
     set_end_of_input_action(quit_at_end_of_input);
     for (;;) {

@@ -2,6 +2,7 @@
 
 #include "platform/console/host_console.h"
 #include "platform/drive/host_dos.h"
+#include "platform/system/diagnostic.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ constexpr HostOps system_ops = {
     terminate,
     host_dos_call,
     host_dos_rollback,
+    diagnostic,
 };
 
 constinit HostOps current_ops = system_ops;

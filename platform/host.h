@@ -29,6 +29,10 @@ struct HostOps {
     // calls it before it tells of a failure, so that no file is left
     // half-changed.
     void (*dos_rollback)();
+    // One line on standard error, "PROGRAM: subject: message", for what the
+    // operator should know that the screen has no words for; the console's
+    // bytes stay as they are.
+    void (*diagnostic)(const char* subject, const char* message);
 };
 
 // The table in force. Tests may assign to it; host_system() gives the real one.

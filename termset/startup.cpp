@@ -1,5 +1,6 @@
 #include "termset/startup.h"
 
+#include "platform/host.h"
 #include "runtime/program.h"
 #include "runtime/text.h"
 #include "termset/config_sys.h"
@@ -22,7 +23,9 @@ void open_catalog() {
     catalog_missing = false;
     const int error = fio(FIO_OPEN, catalog_file_name, 0, &catalog_handle);
     if (error == 1) {
+        // The screen lists no terminal then; the operator learns why.
         catalog_missing = true;
+        host().diagnostic(catalog_file_name, "not found in the current directory: the catalog lists no terminal");
     } else if (error != 0) {
         report_fio_error(static_cast<int16_t>(error), catalog_file_name);
     }
