@@ -16,8 +16,26 @@ int list_catalog(const std::string& catalog_path) {
         diagnose(file.name, std::to_string(file.bytes.size()) + " bytes: no whole header record");
         return 1;
     }
+    // A file of no whole number of records, or whose version holds bytes no
+    // catalog's does, is no catalog: nothing of it is listed, as check
+    // would refuse it. An entry count that termset reads as none, or as
+    // more than the file holds, is listed as termset lists it.
+    if (file.bytes.size() % kRecordSize != 0) {
+        diagnose(file.name, std::to_string(file.bytes.size()) + " bytes is not a whole number of " +
+                                std::to_string(kRecordSize) + "-byte records: not a terminal catalog");
+        return 1;
+    }
     char version[CATALOG_VERSION_SHOWN + 1];
     catalog_version_shown(file.record(0), version);
+    for (const char* at = version; *at != '\0'; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte < 0x20 || byte >= 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02x", byte);
+            diagnose(file.name, std::string("the version field holds the byte ") + hex + ": not a terminal catalog");
+            return 1;
+        }
+    }
     std::printf("version %s\n", printable(version).c_str());
     const int count = catalog_entry_count(file.record(0));
     for (int entry = 1; entry <= count; ++entry) {

@@ -109,6 +109,7 @@ bool take_over_attributes(int fd, const Target& target) {
 }
 
 bool write_standard_output(const std::vector<unsigned char>& bytes) {
+    if (isatty(STDOUT_FILENO) != 0) return refuse("standard output", "a terminal: a catalog is binary, and its bytes would drive the terminal; write it with -o FILE, or through a pipe");
     if (!write_all(STDOUT_FILENO, bytes)) return refuse("standard output", std::strerror(errno));
     return true;
 }

@@ -28,6 +28,10 @@ std::string system_message(DWORD error) {
 }
 
 bool write_standard_output(const std::vector<unsigned char>& bytes) {
+    if (_isatty(_fileno(stdout)) != 0) {
+        diagnose("standard output", "a terminal: a catalog is binary, and its bytes would drive the terminal; write it with -o FILE, or through a pipe");
+        return false;
+    }
     _setmode(_fileno(stdout), _O_BINARY);
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
         diagnose("standard output", "cannot write");

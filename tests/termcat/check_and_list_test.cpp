@@ -145,7 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"CountAboveTheEntries", catalog_with_count(3, {"A", "B"}), 1, "version 01.00\n  1  A\n  2  B\n",
                  "termcat: SCRNDEF.DAT: entry 3 is missing: the entry count is 3 but the file holds 2 whole "
                  "entries\n"},
-        ListCase{"NoHeader", "short", 1, "", "termcat: SCRNDEF.DAT: 5 bytes: no whole header record\n"}),
+        ListCase{"NoHeader", "short", 1, "", "termcat: SCRNDEF.DAT: 5 bytes: no whole header record\n"},
+        // Bytes that are no catalog are refused, as check refuses them.
+        ListCase{"NotWholeRecords", catalog({"A"}) + "junk", 1, "",
+                 "termcat: SCRNDEF.DAT: 1260 bytes is not a whole number of 628-byte records: not a terminal "
+                 "catalog\n"},
+        ListCase{"VersionOfNoCatalog", catalog({"A"}, "P\x8d+="), 1, "",
+                 "termcat: SCRNDEF.DAT: the version field holds the byte 0x8d: not a terminal catalog\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

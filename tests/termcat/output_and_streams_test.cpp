@@ -242,3 +242,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A catalog is binary: build refuses to write it to a terminal, which its
+// bytes would drive (through a pipe, above, the bytes go as before).
+TEST(StandardStreams, BuildRefusesToWriteACatalogToATerminal) {
+    TempDir dir;
+    write_file(dir.file("TEXT"), new_text());
+    RunOptions options;
+    options.program = TERMCAT_PATH;
+    options.args = {"build", "TEXT", "-o", "-"};
+    options.cwd = dir.path();
+    options.pty = true;
+    PtySession session(options);
+    const RunResult result = session.wait(10000);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.output.find(kNewCatalog.substr(0, 16)), std::string::npos) << "catalog bytes on the terminal";
+}
