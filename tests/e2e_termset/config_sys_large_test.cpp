@@ -63,6 +63,9 @@ bool same_files(const std::string& a, const std::string& b, int64_t length) {
     return same;
 }
 
+// Reading 4 GB takes a while, the sanitizer build's runs longer.
+const RunTweaks kLongRun = {false, false, 0, 100000};
+
 const std::string kNeeded = "DEVICE=ANSI.SYS\r\nFILES=30\r\n";
 const std::string kLastLine = "\r\nBUFFERS=10\r\n";
 
@@ -79,7 +82,7 @@ TEST_P(LargeConfigSys, IsReadToItsEndAndLeftWhole) {
     kit.put("CONFIGUR.DAT", configuration(zero_record()));
     const std::string path = kit.root_path("CONFIG.SYS");
     make_sparse(path, GetParam().size, kNeeded, kLastLine);
-    const RunResult result = kit.run(Build::pc, "Q\r");
+    const RunResult result = kit.run(Build::pc, "Q\r", kLongRun);
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_NE(result.output.find("\\CONFIG.SYS checks ok!"), std::string::npos);
     EXPECT_EQ(size_of(path), GetParam().size);
@@ -103,7 +106,7 @@ TEST(LargeConfigSysExtension, GoesWhereTheTextEnds) {
     const std::string path = kit.root_path("CONFIG.SYS");
     const int64_t size = (int64_t{1} << 31) + 14;
     make_sparse(path, size, "BREAK=ON\r\n", kLastLine);
-    const RunResult result = kit.run(Build::pc, "bQ\r");
+    const RunResult result = kit.run(Build::pc, "bQ\r", kLongRun);
     EXPECT_EQ(result.exit_status, 1);
     const std::string addition = "DEVICE=ANSI.SYS\r\nFILES=25\r\n\x1a";
     EXPECT_EQ(size_of(path), size + static_cast<int64_t>(addition.size()));
@@ -124,7 +127,7 @@ TEST(LargeConfigSysExtension, ThatWouldPassTheLargestDosFileLeavesItWhole) {
     const std::string path = kit.root_path("CONFIG.SYS");
     const int64_t size = (int64_t{1} << 32) - 2;
     make_sparse(path, size, "BREAK=ON\r\n", kLastLine);
-    const RunResult result = kit.run(Build::pc, "b\r\r");
+    const RunResult result = kit.run(Build::pc, "b\r\r", kLongRun);
     EXPECT_NE(result.exit_status, 0);
     EXPECT_NE(result.exit_status, 1);
     EXPECT_EQ(size_of(path), size);
