@@ -7,20 +7,25 @@ REM Run it in the kit directory, where SCRNDEF.DAT and CONFIGUR.DAT are;
 REM INSTMENU and TERMSET are taken from the kit directory or PATH.
 REM
 REM The statuses it acts on (IF ERRORLEVEL n holds for n and above, so the
-REM tests go from the highest down):
+REM tests go from the highest down, after IF NOT ERRORLEVEL 0 has taken the
+REM negative ones):
 REM
 REM   INSTMENU  2 to 14  menu entries 1 to 13: the module of that number
 REM                      (status - 1) is installed; this sample only says so
 REM             1        entry 99, installation and utilities: runs TERMSET
 REM             15       quit: the procedure ends with status 0
-REM             any other  not a status of INSTMENU: it stops with 1
+REM             any other  not a status of INSTMENU, a negative one (a
+REM                      Control-C or Control-Break that ended it, a crash)
+REM                      among them: it stops with 1
 REM
 REM   TERMSET   0        the terminal is set up
 REM             1        \CONFIG.SYS was created or extended: the machine must
 REM                      be restarted before modules are installed, so the
 REM                      procedure stops with 1 and installs nothing more
 REM             2        a file error was reported: it stops with 2
-REM             any other  it stops with 1
+REM             any other  it stops with 1: above 2, and below 0, as Windows
+REM                      gives a program ended by Control-C or Control-Break
+REM                      (0xC000013A) or by a crash (0xC0000005)
 REM
 REM Both programs end the operator's answer line with a carriage return
 REM alone, so each message below begins by ending that line. A message that
@@ -28,6 +33,7 @@ REM the next screen would scroll away waits for a key first (PAUSE).
 
 :MENU
 INSTMENU
+IF NOT ERRORLEVEL 0 GOTO BADMENU
 IF ERRORLEVEL 16 GOTO BADMENU
 IF ERRORLEVEL 15 GOTO QUIT
 IF ERRORLEVEL 14 GOTO MOD13
@@ -107,6 +113,7 @@ GOTO MENU
 
 :SETUP
 TERMSET
+IF NOT ERRORLEVEL 0 GOTO BADSET
 IF ERRORLEVEL 3 GOTO BADSET
 IF ERRORLEVEL 2 GOTO SETFAIL
 IF ERRORLEVEL 1 GOTO RESTART

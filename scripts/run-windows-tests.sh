@@ -67,12 +67,15 @@ fi
 # terminal, and those that rest on POSIX alone (a umask, a file-size limit
 # for the full disk, a mount namespace, another user); a full disk and the
 # read-only attribute have cases of their own in the Windows build's suites.
+# The files of 2 GB to 4 GB are left out too: they pass there, but reading
+# one through wine takes a minute or more.
 export BREVANDOR_TEST_LAUNCHER="$run"
 export BREVANDOR_TEST_PROGRAM_DIRS="$windows/bin:$windows/tests"
 instmenu_cases='PipedInput.*:MenuScreen.*:*/PipedAnswers.*'
 termset_left_out='Terminal*:Keys/*:Locales/*:Signals/*:Waits/TerminalHangUp*:RestrictiveUmask.*'
 termset_left_out="$termset_left_out:ReadOnlyDriveRoot.*:SelectionOnAFullDisk.*:Limits/FullDiskCreation.*"
 termset_left_out="$termset_left_out:Files/FailedAppend.*:FilesOnlyRootMayWrite.*"
+termset_left_out="$termset_left_out:Sizes/LargeConfigSys.*:LargeConfigSysExtension.*"
 if step "instmenu through pipes" "$logs/e2e-instmenu.log" \
     "$linux/tests/e2e_instmenu_tests" --gtest_filter="$instmenu_cases" --gtest_brief=1; then
     echo "windows: instmenu.exe through pipes: $(passed "$logs/e2e-instmenu.log") cases with the Linux build's bytes, statuses and files"

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The Windows kit as cpack -G ZIP makes it: one folder with the three
 # programs, needing no DLL but Windows' own, the sample catalog,
-# INSTALL.BAT and the manual pages as text; then INSTALL.BAT run from the
+# INSTALL.BAT and the manual pages as text, each program's header naming
+# Windows Vista (6.0) as the oldest it runs on; then INSTALL.BAT run from the
 # unpacked folder (install-bat.sh).
 #   sh tests/windows/check-kit.sh WINDOWS-BUILD WINE-PREFIX
 set -u
@@ -25,5 +26,9 @@ for program in "$folder"/*.exe; do
         *) echo "$(basename "$program") needs $dll, which is not Windows' own"; exit 1 ;;
         esac
     done
+    # The header names the oldest Windows whose functions it imports: Vista.
+    subsystem=$(x86_64-w64-mingw32-objdump -p "$program" |
+        awk '/^MajorSubsystemVersion/ { major = $2 } /^MinorSubsystemVersion/ { minor = $2 } END { print major "." minor }')
+    [ "$subsystem" = 6.0 ] || { echo "$(basename "$program") claims Windows $subsystem, not 6.0 (Vista)"; exit 1; }
 done
 sh "$source_dir/tests/windows/install-bat.sh" "$prefix" "$folder"
