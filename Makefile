@@ -21,25 +21,30 @@ MAKEFLAGS += --no-print-directory
 all: build
 
 # --- Prerequisites ----------------------------------------------------------------
-.PHONY: prerequisites prerequisites-build
+# Each target installs only what it builds or runs with: make and make demo
+# the build's tools, make windows the cross-compiler too, make test the
+# test tools as well.
+.PHONY: prerequisites prerequisites-build prerequisites-windows
 prerequisites:
 	@sh scripts/install-prerequisites.sh test
 prerequisites-build:
 	@sh scripts/install-prerequisites.sh build
+prerequisites-windows:
+	@sh scripts/install-prerequisites.sh windows
 
 # --- Builds ----------------------------------------------------------------------------
 .PHONY: configure build configure-sanitize build-sanitize
 configure: prerequisites-build
 	@$(QUIETLY) $(BUILD_DIR)/logs/configure.log "configure $(BUILD_DIR)" \
 		cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
-build: prerequisites configure
+build: prerequisites-build configure
 	@$(QUIETLY) $(BUILD_DIR)/logs/build.log "build $(BUILD_DIR)" \
 		cmake --build $(BUILD_DIR) -j $(JOBS)
 
 configure-sanitize: prerequisites-build
 	@$(QUIETLY) $(SANITIZE_DIR)/logs/configure.log "configure $(SANITIZE_DIR)" \
 		cmake -S . -B $(SANITIZE_DIR) -DBREVANDOR_SANITIZE=ON $(CMAKE_FLAGS)
-build-sanitize: prerequisites configure-sanitize
+build-sanitize: prerequisites-build configure-sanitize
 	@$(QUIETLY) $(SANITIZE_DIR)/logs/build.log "build $(SANITIZE_DIR)" \
 		cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
@@ -57,13 +62,13 @@ demo: configure
 WINDOWS_DIR := build-windows
 
 .PHONY: windows test-windows
-windows: prerequisites
+windows: prerequisites-windows
 	@$(QUIETLY) $(WINDOWS_DIR)/logs/configure.log "configure $(WINDOWS_DIR)" \
 		cmake --preset windows $(CMAKE_FLAGS)
 	@$(QUIETLY) $(WINDOWS_DIR)/logs/build.log "build $(WINDOWS_DIR)" \
 		cmake --build --preset windows -j $(JOBS)
 
-test-windows: build
+test-windows: prerequisites build
 	@if sh scripts/run-windows-tests.sh --available; then \
 		$(MAKE) windows && sh scripts/run-windows-tests.sh $(WINDOWS_DIR) $(BUILD_DIR); \
 	fi
@@ -72,10 +77,10 @@ test-windows: build
 .PHONY: test test-plain test-sanitize
 test: test-plain test-sanitize test-windows
 
-test-plain: build
+test-plain: prerequisites build
 	@sh scripts/run-tests.sh $(BUILD_DIR) $(JOBS)
 
-test-sanitize: build-sanitize
+test-sanitize: prerequisites build-sanitize
 	@sh scripts/run-tests.sh $(SANITIZE_DIR) $(JOBS)
 
 # Every state a power cut could leave under the journal's fixtures (make test

@@ -43,7 +43,8 @@ cat <<'EOF'
 How to leave:
   the menu    type Q and Enter (99 and Enter runs the terminal setup)
   termset     type Q and Enter; at its "Press any key" waits any key goes on
-On a second run the CONFIG.SYS check of the first one shows "checks ok".
+On a second run the CONFIG.SYS check of the first one shows "checks ok",
+which the demo shows first, before the catalog screen scrolls it away.
 
 Press Enter to start.
 EOF
@@ -53,6 +54,17 @@ cd "$kit" || exit 2
 PATH=$build/bin:$PATH
 BREVANDOR_DRIVE=$kit
 export PATH BREVANDOR_DRIVE
+if [ -f "$kit/CONFIG.SYS" ]; then
+    # termset's check as it runs, up to its verdict; the run then ends at
+    # the end of its input, writing nothing to a complete kit. The key
+    # goes to the wait that a missing \ANSI.SYS brings.
+    echo "The CONFIG.SYS check, as the terminal setup will run it:"
+    printf 'a' | termset 2>/dev/null | tr '\r' '\n' |
+        sed -n '/^Checking for/,/checks ok!\|missing information/p' | grep -v '^$' | sed 's/^/  /'
+    printf 'Press Enter to go on'
+    read -r _ || true
+    [ -t 0 ] || echo
+fi
 sh "$demo/install.sh"
 status=$?
 echo "The procedure ended with status $status; the kit's files are in $kit."
@@ -61,6 +73,10 @@ if [ "$status" = 1 ]; then
     echo "Here a restart is another run: make demo (the kit is kept)."
     status=0
 fi
-echo "What the consoles are set up as:"
-echo "  $build/bin/termcat consoles $kit/CONFIGUR.DAT --catalog $kit/SCRNDEF.DAT"
+if [ -f "$kit/CONFIGUR.DAT" ]; then
+    echo "What the consoles are set up as:"
+    echo "  $build/bin/termcat consoles $kit/CONFIGUR.DAT --catalog $kit/SCRNDEF.DAT"
+else
+    echo "The terminal setup (menu entry 99) did not run, so the kit has no CONFIGUR.DAT yet."
+fi
 exit "$status"

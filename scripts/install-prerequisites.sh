@@ -4,10 +4,12 @@
 # is missing. Elsewhere it says exactly which packages to install, and goes
 # on when the tools the build needs are there.
 #
-#   sh scripts/install-prerequisites.sh [build] [test] [bench]
+#   sh scripts/install-prerequisites.sh [build] [windows] [test] [bench]
 #
-#   build  the programs, termcat, the manual pages and the demo catalog
-#   test   build, and what the test suites need (the default)
+#   build    the programs, termcat, the manual pages and the demo catalog
+#   windows  build, and the cross-compiler of the Windows build and the
+#            GoogleTest sources its suites are built from
+#   test     build and windows, and what the test suites need (the default)
 #   bench  the peers that the benchmark compares with; never needed otherwise
 #
 # Silent when nothing is missing. Exit status 0 when the build can go on, 1
@@ -39,10 +41,10 @@ file               test  no   command:file
 clang              test  no   command:clang++
 libclang-rt-14-dev test  no   glob:/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a
 valgrind           test  no   command:valgrind
-g++-mingw-w64-x86-64 test no  command:x86_64-w64-mingw32-g++-posix
+g++-mingw-w64-x86-64 windows no command:x86_64-w64-mingw32-g++-posix
+googletest         windows no  file:/usr/src/googletest/CMakeLists.txt
 wine               test  no   command:wine
 wine64             test  no   glob:/usr/lib/wine/wine64
-googletest         test  no   file:/usr/src/googletest/CMakeLists.txt
 strace             bench no   command:strace
 whiptail           bench no   command:whiptail
 dialog             bench no   command:dialog
@@ -67,6 +69,7 @@ purpose() {
 wanted() {
     case $1 in
     build) return 0 ;;
+    windows) case " $groups " in *" windows "*|*" test "*|*" bench "*) return 0 ;; esac ;;
     test) case " $groups " in *" test "*|*" bench "*) return 0 ;; esac ;;
     bench) case " $groups " in *" bench "*) return 0 ;; esac ;;
     esac

@@ -31,6 +31,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Section)" ] || fail "no Section"
 field Description | grep -q "installation menu" || fail "Description: $(field Description)"
+# The long description: no line of it begins with more than the one blank
+# of the control file's continuation; shown with the documents' place.
+field Description | sed 1d | grep -q '^  ' && fail "the long description has indented lines"
+field Description | sed 's/^/    /'
+dpkg-deb -c "$deb" | awk '{ print "    " $6 }' | grep share/doc/
 
 # Depends names what the binaries' dynamic sections need: the C library,
 # and the C++ library that termcat links (the dynamic loader is part of the

@@ -202,7 +202,7 @@ TEST(InstallProcedure, StopsWhenTheMenuIsKilled) {
 
 // make demo: the procedure on the built programs in a kit of its own. After
 // termset changed \CONFIG.SYS the run stops there, and the next run, as
-// after a restart, finds it complete.
+// after a restart, finds it complete, and shows that before the menu.
 TEST(Demo, StopsAtTheRestartAndGoesOnInTheNextRun) {
     TempDir kit;
     RunOptions demo;
@@ -224,11 +224,15 @@ TEST(Demo, StopsAtTheRestartAndGoesOnInTheNextRun) {
         << first.output;
     EXPECT_EQ(first.output.find("Installing module"), std::string::npos) << "installed after the restart message";
 
+    // Start, the Enter after the check's verdict shown, 99, the check's
+    // wait, Q, Enter.
     demo.env[2].second = "0";
-    demo.input = "\n99\raQ\r\n";
+    demo.input = "\n\n99\raQ\r\n";
     const RunResult second = run_program(demo);
     EXPECT_EQ(second.exit_status, 0);
-    EXPECT_NE(second.output.find("\\CONFIG.SYS checks ok!"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("  \\CONFIG.SYS checks ok!\n" + std::string(kWait)), std::string::npos)
+        << "the verdict is not shown before the menu: " << second.output;
+    EXPECT_NE(second.output.find("termcat consoles"), std::string::npos);
     EXPECT_NE(second.output.find("The terminal is set up.\n" + std::string(kWait)), std::string::npos);
     EXPECT_NE(second.output.find("Installation ended.\nThe procedure ended with status 0"), std::string::npos);
 }

@@ -25,9 +25,12 @@ check_installed_kit() {
         expect_executable "$prefix/bin/$program"
         expect_file "$prefix/share/man/man1/$program.1.gz"
     done
-    for document in README.md install.sh docs/file-formats.md docs/layout.md sample_catalog.txt copyright changelog.gz; do
+    for document in README.md install.sh file-formats.md sample_catalog.txt copyright changelog.gz; do
         expect_file "$doc/$document"
     done
+    # The users' README, and none of the developers' pages.
+    grep -q '^## Trying it' "$doc/README.md" || fail "$doc/README.md is not the users' README"
+    [ ! -e "$doc/docs" ] || fail "$doc/docs: the developers' pages are installed"
     expect_file "$prefix/share/brevandor-kit/SCRNDEF.DAT"
 
     # The programs are installed stripped.
