@@ -8,7 +8,8 @@
 #include "platform/keys/key_sequences.h"
 
 constexpr int KEY_STRING_MAX = 20;
-constexpr int KEY_TABLE_MAX = 160;
+// The standard key capabilities and the extended ones of an entry.
+constexpr int KEY_TABLE_MAX = 400;
 
 struct TableKey {
     uint8_t length;

@@ -102,10 +102,9 @@ int read_following(KeyTranslator& t, const KeyByteSource& source) {
     return read_byte(t, source, t.gap_ms);
 }
 
-// A further byte of a sequence that has begun: it may take up to a second.
-int read_rest(KeyTranslator& t, const KeyByteSource& source) {
-    return read_byte(t, source, KEY_SEQUENCE_WAIT_MS);
-}
+// A further byte of a sequence that has begun: it belongs to the sequence
+// however late it comes.
+int read_rest(KeyTranslator& t, const KeyByteSource& source) { return read_byte(t, source, -1); }
 
 // A byte inside a sequence: anything but a parameter, intermediate or
 // final byte (a control code such as Enter, or another Escape) abandons the
@@ -314,8 +313,8 @@ const TableKey* found_in_table(const KeyTranslator& t, const unsigned char* byte
 // first begins a string of the terminal's table: the bytes that come in
 // time are matched against its strings. The byte after the first must come
 // within the gap; once two or more bytes can only be the beginning of a
-// string, the rest may take up to a second, and what does not come is
-// swallowed. Bytes that turn out to be no string of the table are read
+// string, the rest may come however late, and a byte that continues no
+// string ends it. Bytes that turn out to be no string of the table are read
 // again: after Escape by the built-in sequences, after any other first byte
 // as keys of their own.
 void translate_table_string(KeyTranslator& t, const KeyByteSource& source, int first) {

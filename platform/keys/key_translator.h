@@ -21,10 +21,12 @@ constexpr int KEY_BYTE_NONE = -2;  // none arrived within the time asked
 // this silence.
 constexpr int KEY_SEQUENCE_GAP_MS = 50;
 
-// How long the rest of a key's string may take once the bytes so far can
-// only be its beginning (Escape [, or the first two bytes of one of the
-// terminal's strings); what has not come by then is swallowed.
-constexpr int KEY_SEQUENCE_WAIT_MS = 1000;
+// Once the bytes so far can only be the beginning of a key's string
+// (Escape [ or Escape O, or the first two bytes of one of the terminal's
+// strings), the rest belongs to it however late it comes: a serial line or
+// an ssh session may stall in the middle of a key. A byte that cannot
+// continue it ends it: the unfinished string is swallowed and that byte
+// is read as a key of its own. No key's tail is ever typed as text.
 
 // Bytes read ahead that are to be read again: the longest replay is a
 // string of the terminal's table that turned out to be none.

@@ -109,6 +109,115 @@ bool usable(const TerminfoString& string, int erase_char) {
     return byte != erase_char && byte != '\r' && byte != ESCAPE;
 }
 
+// A compiled entry keeps NUL as \200, as a C string cannot hold it; the
+// terminal sends NUL. Strings with NUL bytes are read as the terminal sends
+// them, and as stored where no key has that string (a terminal that sends
+// \200 itself).
+void add_key(KeyTable& table, const unsigned char* bytes, int length, const KeyMeaning& meaning) {
+    if (table.count == KEY_TABLE_MAX) return;
+    // Where two keys have one string, the first claims it.
+    if (key_table_find(table, bytes, length) != nullptr) return;
+    TableKey& key = table.keys[table.count++];
+    key = {};
+    key.length = static_cast<uint8_t>(length);
+    for (int i = 0; i < length; ++i) key.string[i] = bytes[i];
+    key.swallowed = meaning.swallowed;
+    key.key_code = meaning.key_code;
+    key.codes = meaning.codes;
+}
+
+void add_string(KeyTable& table, const TerminfoString& string, const KeyMeaning& meaning) {
+    unsigned char sent[KEY_STRING_MAX] = {};
+    bool stored_nul = false;
+    for (int i = 0; i < string.length; ++i) {
+        sent[i] = string.bytes[i] == 0x80 ? 0 : string.bytes[i];
+        stored_nul = stored_nul || string.bytes[i] == 0x80;
+    }
+    add_key(table, sent, string.length, meaning);
+    if (stored_nul) add_key(table, string.bytes, string.length, meaning);
+}
+
+// The extended key capabilities with a PC meaning: the cursor and editing
+// keys with their modifiers (kUP5: Control-Up; kUP and kDN alone are Shift),
+// the shifted function keys of the Wyse and TeleVideo entries (kF1...), and
+// the keypad's keys as they type with Num Lock. Any other extended key is
+// swallowed.
+struct ModifiedKey {
+    const char* name;
+    uint8_t number;  // the built-in sequence that gives its codes: Escape [ number final
+    uint8_t final_byte;
+};
+constexpr ModifiedKey MODIFIED_KEYS[] = {
+    {"kUP", 1, 'A'}, {"kDN", 1, 'B'}, {"kRIT", 1, 'C'}, {"kLFT", 1, 'D'}, {"kHOM", 1, 'H'},
+    {"kEND", 1, 'F'}, {"kIC", 2, '~'}, {"kDC", 3, '~'}, {"kPRV", 5, '~'}, {"kNXT", 6, '~'},
+};
+struct KeypadKey {
+    const char* name;
+    uint8_t code;
+};
+constexpr KeypadKey KEYPAD_KEYS[] = {
+    {"ka2", '8'}, {"kb1", '4'}, {"kb3", '6'}, {"kc2", '2'}, {"kp5", '5'}, {"kpADD", '+'}, {"kpSUB", '-'},
+    {"kpMUL", '*'}, {"kpDIV", '/'}, {"kpDOT", '.'}, {"kpCMA", ','}, {"kpZRO", '0'}, {"kpEQL", '='},
+};
+
+bool same_text(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// name begins with prefix; *rest is what follows it.
+bool begins_with(const char* name, const char* prefix, const char** rest) {
+    while (*prefix != '\0') {
+        if (*name++ != *prefix++) return false;
+    }
+    *rest = name;
+    return true;
+}
+
+KeyMeaning extended_meaning(const char* name) {
+    for (const KeypadKey& key : KEYPAD_KEYS) {
+        if (same_text(name, key.name)) return {false, key.code, {}};
+    }
+    for (const ModifiedKey& key : MODIFIED_KEYS) {
+        const char* rest = nullptr;
+        if (!begins_with(name, key.name, &rest)) continue;
+        // Alone, kUP and kDN are Shift's; the others are standard then.
+        uint8_t modifiers = KEY_MOD_SHIFT;
+        if (rest[0] >= '2' && rest[0] <= '8' && rest[1] == '\0') {
+            modifiers = static_cast<uint8_t>(rest[0] - '1');
+        } else if (rest[0] != '\0') {
+            continue;
+        }
+        uint8_t ignored = 0;
+        const KeyCodes* codes = key_sequence_codes(SEQ_CSI, key.number, key.final_byte, ignored);
+        if (codes == nullptr) break;
+        return {false, 0, plain_key_codes(key_code_with(*codes, modifiers))};
+    }
+    const char* number = nullptr;
+    if (begins_with(name, "kF", &number) && number[0] >= '1' && number[0] <= '9') {
+        int n = 0;
+        while (*number >= '0' && *number <= '9' && n < 100) n = n * 10 + (*number++ - '0');
+        if (*number == '\0' && n >= 1 && n <= 12) {
+            return {false, 0, plain_key_codes(key_code_with(function_key(n), KEY_MOD_SHIFT))};
+        }
+    }
+    return {true, 0, {}};
+}
+
+struct ExtendedKeys {
+    KeyTable* table;
+    int erase_char;
+};
+
+void add_extended(const char* name, const TerminfoString& value, void* context) {
+    auto& keys = *static_cast<ExtendedKeys*>(context);
+    if (name[0] != 'k' || !usable(value, keys.erase_char)) return;
+    add_string(*keys.table, value, extended_meaning(name));
+}
+
 }  // namespace
 
 void terminal_keys_from_strings(const TerminfoString (&strings)[TERMINAL_KEY_CAPABILITIES],
@@ -117,17 +226,8 @@ void terminal_keys_from_strings(const TerminfoString (&strings)[TERMINAL_KEY_CAP
     const bool vt220_numbering = numbers_keys_as_vt220(strings[CAP_KF13]);
     for (int capability = 0; capability < TERMINAL_KEY_CAPABILITIES; ++capability) {
         const TerminfoString& string = strings[capability];
-        if (!usable(string, erase_char) || table.count == KEY_TABLE_MAX) continue;
-        // Where two keys have one string, the first claims it.
-        if (key_table_find(table, string.bytes, string.length) != nullptr) continue;
-        TableKey& key = table.keys[table.count++];
-        key = {};
-        key.length = string.length;
-        for (int i = 0; i < string.length; ++i) key.string[i] = string.bytes[i];
-        const KeyMeaning meaning = meaning_of(terminal_key_capabilities[capability], vt220_numbering);
-        key.swallowed = meaning.swallowed;
-        key.key_code = meaning.key_code;
-        key.codes = meaning.codes;
+        if (!usable(string, erase_char)) continue;
+        add_string(table, string, meaning_of(terminal_key_capabilities[capability], vt220_numbering));
     }
 }
 
@@ -141,5 +241,9 @@ bool terminal_keys_load(const char* name, const TerminfoPlaces& places, int eras
         return false;
     }
     terminal_keys_from_strings(strings, erase_char, table);
+    // After every standard key: where an extended one has the same string,
+    // the standard one keeps it.
+    ExtendedKeys extended = {&table, erase_char};
+    (void)terminfo_extended_strings(entry_buffer, static_cast<size_t>(size), add_extended, &extended);
     return true;
 }

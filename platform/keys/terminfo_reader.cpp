@@ -24,6 +24,7 @@ struct Layout {
     int string_count;
     size_t table;    // where the string table begins
     int table_size;
+    int number_bytes;
 };
 
 // The sections of the entry, checked against its size.
@@ -59,7 +60,17 @@ bool layout_of(const unsigned char* entry, size_t size, Layout& layout) {
     if (at > size) return false;
     layout.string_count = string_count;
     layout.table_size = table_size;
+    layout.number_bytes = number_bytes;
     return true;
+}
+
+// The string that begins at offset of a table of size bytes, if it ends
+// inside it: its length, or -1.
+int string_in(const unsigned char* table, int size, int offset) {
+    if (offset < 0 || offset >= size) return -1;
+    int end = offset;
+    while (end < size && table[end] != '\0') ++end;
+    return end < size ? end - offset : -1;
 }
 
 // Every offset is absent, cancelled, or the start of a string that ends
@@ -167,6 +178,59 @@ bool terminfo_strings(const unsigned char* entry, size_t size, const uint16_t* n
     Layout layout;
     if (!layout_of(entry, size, layout) || !offsets_are_sound(entry, layout)) return false;
     for (int i = 0; i < count; ++i) read_string(entry, layout, numbers[i], out[i]);
+    return true;
+}
+
+// The extended section: a header of five numbers (the counts of booleans,
+// numbers and strings, the items of its string table and the table's size),
+// the booleans, the numbers, the strings' offsets, the names' offsets (of
+// the booleans, numbers and strings, in that order), then the table: first
+// the strings' values, then the names, whose offsets count from the end of
+// the last value.
+bool terminfo_extended_strings(const unsigned char* entry, size_t size, TerminfoExtendedString each,
+                               void* context) {
+    Layout layout;
+    if (!layout_of(entry, size, layout) || !offsets_are_sound(entry, layout)) return false;
+    size_t at = layout.table + static_cast<size_t>(layout.table_size);
+    at += at % 2;
+    if (at + 10 > size) return false;
+    const int bool_count = short_at(entry + at);
+    const int number_count = short_at(entry + at + 2);
+    const int string_count = short_at(entry + at + 4);
+    const int table_size = short_at(entry + at + 8);
+    if (bool_count < 0 || number_count < 0 || string_count < 0 || table_size < 0) return false;
+    at += 10 + static_cast<size_t>(bool_count);
+    at += at % 2;
+    at += static_cast<size_t>(number_count) * static_cast<size_t>(layout.number_bytes);
+    const size_t values = at;
+    at += static_cast<size_t>(string_count) * 2;
+    const size_t names = at;
+    at += static_cast<size_t>(bool_count + number_count + string_count) * 2;
+    const unsigned char* table = entry + at;
+    if (at + static_cast<size_t>(table_size) > size) return false;
+    int names_start = 0;
+    for (int i = 0; i < string_count; ++i) {
+        const int offset = short_at(entry + values + 2 * static_cast<size_t>(i));
+        if (offset == ABSENT || offset == CANCELLED) continue;
+        const int length = string_in(table, table_size, offset);
+        if (length < 0) return false;
+        if (offset + length + 1 > names_start) names_start = offset + length + 1;
+    }
+    for (int i = 0; i < bool_count + number_count + string_count; ++i) {
+        const int offset = short_at(entry + names + 2 * static_cast<size_t>(i));
+        if (string_in(table, table_size, names_start + offset) < 0) return false;
+    }
+    for (int i = 0; i < string_count; ++i) {
+        const int name = short_at(entry + names + 2 * static_cast<size_t>(bool_count + number_count + i));
+        const int offset = short_at(entry + values + 2 * static_cast<size_t>(i));
+        TerminfoString value = {};
+        const int length = offset >= 0 ? string_in(table, table_size, offset) : 0;
+        if (length > 0 && length <= TERMINFO_STRING_MAX) {
+            for (int b = 0; b < length; ++b) value.bytes[b] = table[offset + b];
+            value.length = static_cast<uint8_t>(length);
+        }
+        each(reinterpret_cast<const char*>(table + names_start + name), value, context);
+    }
     return true;
 }
 

@@ -25,6 +25,15 @@ struct TerminfoString {
 bool terminfo_strings(const unsigned char* entry, size_t size, const uint16_t* numbers, int count,
                       TerminfoString* out);
 
+// ncurses' extended capabilities, after the standard sections: calls
+// each(name, value, context) for every extended string capability (a
+// value longer than TERMINFO_STRING_MAX, absent or cancelled has length 0).
+// False when the entry has no extended section, or a damaged one, and then
+// nothing is called.
+using TerminfoExtendedString = void (*)(const char* name, const TerminfoString& value, void* context);
+bool terminfo_extended_strings(const unsigned char* entry, size_t size, TerminfoExtendedString each,
+                               void* context);
+
 // Where compiled entries are looked for, in this order: terminfo (one
 // directory), home's .terminfo, each directory of terminfo_dirs (colon
 // separated; an empty one is /usr/share/terminfo), then /etc/terminfo,

@@ -72,10 +72,10 @@ std::vector<Arrival> after_pause(const std::string& bytes) {
     return script;
 }
 
-// The bytes, the first of them after more than a sequence may take.
+// The bytes, the first of them after a stall of a slow line: 1.5 s.
 std::vector<Arrival> after_long_silence(const std::string& bytes) {
     std::vector<Arrival> script = burst(bytes);
-    if (!script.empty()) script.front().delay_ms = KEY_SEQUENCE_WAIT_MS + 100;
+    if (!script.empty()) script.front().delay_ms = 1500;
     return script;
 }
 
@@ -229,9 +229,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A sequence that has begun waits up to a second for its end, and is
         // swallowed when it does not come.
         KeyCase{"ResumedAfterASilence", burst(ESC + "[1") + after_pause("5~"), {0, 63}},
-        KeyCase{"CutOffAfterASecond", burst(ESC + "[1") + after_long_silence("5~"), {'5', '~'}},
-        KeyCase{"BareIntroducerThenSilence", burst(ESC + "[") + after_long_silence("x"), {'x'}},
-        KeyCase{"BareSs3ThenSilence", burst(ESC + "O") + after_long_silence("x"), {'x'}},
+        // A sequence's tail belongs to it however late it comes; a byte
+        // outside its grammar ends it, and it is swallowed.
+        KeyCase{"LateTailStaysTheKeys", burst(ESC + "[1") + after_long_silence("5~"), {0, 63}},
+        KeyCase{"LateTailOfAModifiedKey", burst(ESC + "[1;") + after_long_silence("5A\r"), {0, 72, 13}},
+        KeyCase{"BareIntroducerThenALateFinal", burst(ESC + "[") + after_long_silence("x"), {}},
+        KeyCase{"BareIntroducerThenEnter", burst(ESC + "[") + after_long_silence("\r"), {13}},
+        KeyCase{"BareSs3ThenEnter", burst(ESC + "O") + after_long_silence("\r"), {13}},
         KeyCase{"EnterInsideSequence", burst(ESC + "[1\r"), {13}},
         KeyCase{"EscapeInsideSequence", burst(ESC + "[1" + ESC + "[B"), {0, 80}},
         KeyCase{"ControlByteAfterLinuxIntroducer", burst(ESC + "[[\r"), {13}},
