@@ -284,17 +284,16 @@ void translate_escape(KeyTranslator& t, const KeyByteSource& source) {
     }
 }
 
-// A byte that stands for itself: NUL is the PC's 0 3, the terminal's own
-// one-byte keys are those keys, DEL is Backspace.
+// A byte that stands for itself: the terminal's own one-byte keys are
+// those keys (an IBM terminal's Insert is NUL), NUL is else the PC's 0 3,
+// DEL is Backspace.
 void translate_single(KeyTranslator& t, int byte) {
-    if (byte == 0) {
-        push_scan_code(t, 3);
-        return;
-    }
     const unsigned char single = static_cast<unsigned char>(byte);
     const NamedKey own = table_key(t, &single, 1);
     if (names_a_key(own)) {
         push_named(t, own);
+    } else if (byte == 0) {
+        push_scan_code(t, 3);
     } else if (byte == DELETE) {
         push_key(t, BACKSPACE);
     } else {

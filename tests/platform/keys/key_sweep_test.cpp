@@ -1,4 +1,5 @@
-// Every key of every entry in the machine's terminfo database, as the
+// Every key of every entry in the machine's terminfo database, typed as the
+// terminal sends it, as the
 // translator reads it with that entry's table on a terminal whose erase
 // character is DEL: each key with a PC meaning reads as that key, each key
 // without one is swallowed, and where a rule makes a string something else
@@ -109,8 +110,13 @@ struct Bytes {
     }
 };
 
+// Typed as the terminal sends the string: a compiled entry's \200 is NUL.
 std::vector<int> read_keys(const KeyTable& table, const std::string& string) {
-    Bytes input{string};
+    std::string sent = string;
+    for (char& c : sent) {
+        if (c == '\x80') c = '\0';
+    }
+    Bytes input{sent};
     KeyTranslator translator;
     key_translator_init(translator, ERASE);
     key_translator_use_table(translator, &table);
