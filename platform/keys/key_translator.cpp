@@ -383,6 +383,41 @@ void translate_utf8(KeyTranslator& t, const KeyByteSource& source, int lead) {
     push_key(t, '?');
 }
 
+// A byte from 0x80 on, in a locale that is not UTF-8: a terminal that is
+// UTF-8 all the same (cron, ssh without LANG, env -i) sends a character as
+// a lead byte and continuation bytes, which is one key, '?'. A lone byte of
+// 0x80-0x9F is '?' too: folded to 7 bits it would be a control, 0x9A a ^Z
+// that quits. Any other byte is itself, folded as on DOS.
+void translate_high(KeyTranslator& t, const KeyByteSource& source, int byte) {
+    if (byte <= 0x9F) {
+        push_key(t, '?');
+        return;
+    }
+    const int length = byte >= 0xC2 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3
+                     : byte >= 0xF0 && byte <= 0xF4                                ? 4
+                                                                                   : 1;
+    if (length == 1) {
+        translate_single(t, byte);
+        return;
+    }
+    // The first continuation byte comes with the lead, within the gap.
+    const int next = read_following(t, source);
+    if (next < 0x80 || next > 0xBF) {
+        if (next >= 0) read_again(t, next);
+        translate_single(t, byte);
+        return;
+    }
+    for (int i = 2; i < length; ++i) {
+        const int more = read_rest(t, source);
+        if (more < 0) break;
+        if (more < 0x80 || more > 0xBF) {
+            read_again(t, more);
+            break;
+        }
+    }
+    push_key(t, '?');
+}
+
 void translate_byte(KeyTranslator& t, const KeyByteSource& source, int byte) {
     // The terminal's erase character is the operator's Backspace, whatever
     // the terminal type says.
@@ -395,8 +430,12 @@ void translate_byte(KeyTranslator& t, const KeyByteSource& source, int byte) {
         translate_table_string(t, source, byte);
     } else if (byte == ESCAPE) {
         translate_escape(t, source);
-    } else if (t.utf8 && byte >= 0x80 && found_in_table(t, &first, 1) == nullptr) {
-        translate_utf8(t, source, byte);
+    } else if (byte >= 0x80 && found_in_table(t, &first, 1) == nullptr) {
+        if (t.utf8) {
+            translate_utf8(t, source, byte);
+        } else {
+            translate_high(t, source, byte);
+        }
     } else {
         translate_single(t, byte);
     }

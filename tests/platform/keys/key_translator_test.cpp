@@ -136,7 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyCase{"PrintableAndControlBytes", burst("aZ9\r\n\x03\x1a\x04\x18"),
                 {'a', 'Z', '9', 13, 10, 3, 26, 4, 24}},
-        KeyCase{"HighBytesAsTheyAre", burst("\xe9\x9b\xff"), {0xE9, 0x9B, 0xFF}},
+        // Outside a UTF-8 locale: a byte of 0xA0 on that begins no UTF-8
+        // character is itself; one of 0x80-0x9F, which would fold to a
+        // control, is '?'.
+        KeyCase{"HighBytesAsTheyAre", burst("\xe9\xff"), {0xE9, 0xFF}},
+        KeyCase{"LoneC1BytesAreQuestionMarks", burst("\x9a\x85"), {'?', '?'}},
         KeyCase{"DeleteIsBackspace", burst("\x7f"), {8}},
         KeyCase{"BackspaceStaysBackspace", burst("\b"), {8}},
         KeyCase{"NulIsZeroThenThree", burst(std::string(1, '\0')), {0, 3}},
@@ -516,7 +520,11 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"ThreeAndFourBytes", "\xe2\x82\xac\xf0\x9f\x98\x80" "a", true, {'?', '?', 'a'}},
         Utf8Case{"CutShort", "\xc3" "A", true, {'?', 'A'}},
         Utf8Case{"StrayContinuation", "\x80" "b", true, {'?', 'b'}},
-        Utf8Case{"OtherLocalesKeepTheBytes", "\xd1\x8d", false, {0xd1, 0x8d}}),
+        // A UTF-8 terminal in another locale (cron, ssh without LANG):
+        // a character is one key still, never a Q and an Enter.
+        Utf8Case{"OtherLocalesTooForACharacter", "\xd1\x8d", false, {'?'}},
+        Utf8Case{"OtherLocalesAnEmoji", "\xf0\x9f\x98\x80\r", false, {'?', 13}},
+        Utf8Case{"OtherLocalesALeadAlone", "\xd1x", false, {0xd1, 'x'}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
