@@ -30,28 +30,27 @@ void restore_at_exit() {
     console_device_restore();
 }
 
-bool terminal_keys_looked_up = false;
 
 // The keys of $TERM's terminfo entry come before the built-in sequences.
 void load_terminal_keys() {
-    terminal_keys_looked_up = true;
     if (terminal_keys_load(std::getenv("TERM"), terminfo_places_from_environment(), translator.erase_char,
                            terminal_keys)) {
         key_translator_use_table(translator, &terminal_keys);
     }
 }
 
-// Every key string the translator takes begins with a control byte, DEL or
-// a byte from 0x80 on: the entry is read when the first such byte comes,
-// before the translator looks at it. Typed text and Enter alone never need
-// it, and the start-up stays as short as the first screen allows.
-bool may_begin_key_string(int byte) { return (byte < 0x20 && byte != '\r') || byte >= 0x7F; }
-
-int read_key_byte(void*, int timeout_ms) {
-    const int byte = console_device_read(timeout_ms);
-    if (!terminal_keys_looked_up && byte >= 0 && may_begin_key_string(byte)) load_terminal_keys();
-    return byte;
+// The entry's keys are the strings of its keypad mode: it is switched on
+// as the terminal goes raw, and off wherever the terminal is handed back.
+void start_keypad_mode() {
+    TerminfoString transmit;
+    TerminfoString local;
+    // Standard output elsewhere (a pipe) takes the program's bytes alone.
+    if (!console_device_output_is_terminal()) return;
+    if (!terminal_keys_keypad(transmit, local) || transmit.length == 0) return;
+    console_device_set_keypad(transmit.bytes, transmit.length, local.bytes, local.length);
 }
+
+int read_key_byte(void*, int timeout_ms) { return console_device_read(timeout_ms); }
 
 constexpr KeyByteSource key_bytes = {read_key_byte, nullptr};
 
@@ -73,6 +72,10 @@ void host_console_start() {
     key_translator_init(translator, console_device_erase_char());
     key_translator_set_gap(translator, escape_delay_ms());
     key_translator_set_utf8(translator, utf8);
+    // The entry is read as the terminal goes raw: its keypad mode is set
+    // before the first screen.
+    load_terminal_keys();
+    start_keypad_mode();
     translating = true;
 }
 

@@ -231,9 +231,30 @@ void terminal_keys_from_strings(const TerminfoString (&strings)[TERMINAL_KEY_CAP
     }
 }
 
+namespace {
+
+// The size of the entry in entry_buffer, or -1.
+long loaded_size = -1;
+
+}  // namespace
+
+bool terminal_keys_keypad(TerminfoString& transmit, TerminfoString& local) {
+    transmit.length = 0;
+    local.length = 0;
+    if (loaded_size < 0) return false;
+    // keypad_local and keypad_xmit, in the standard order.
+    const uint16_t numbers[] = {89, 88};
+    TerminfoString strings[2];
+    if (!terminfo_strings(entry_buffer, static_cast<size_t>(loaded_size), numbers, 2, strings)) return false;
+    transmit = strings[0];
+    local = strings[1];
+    return true;
+}
+
 bool terminal_keys_load(const char* name, const TerminfoPlaces& places, int erase_char, KeyTable& table) {
     table.count = 0;
     const long size = terminfo_load(name, places, entry_buffer, sizeof entry_buffer);
+    loaded_size = size;
     if (size < 0) return false;
     TerminfoString strings[TERMINAL_KEY_CAPABILITIES];
     if (!terminfo_strings(entry_buffer, static_cast<size_t>(size), CAPABILITY_NUMBERS.numbers,

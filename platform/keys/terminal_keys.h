@@ -202,3 +202,8 @@ void terminal_keys_from_strings(const TerminfoString (&strings)[TERMINAL_KEY_CAP
 // Reads the entry of the terminal type name from the places and builds its
 // table. False, with an empty table, when there is no usable entry.
 bool terminal_keys_load(const char* name, const TerminfoPlaces& places, int erase_char, KeyTable& table);
+
+// The keypad mode's strings of the entry that terminal_keys_load read last
+// (smkx, which makes the keys send the strings of the entry, and rmkx);
+// length 0 where it has none. False when no entry was read.
+bool terminal_keys_keypad(TerminfoString& transmit, TerminfoString& local);

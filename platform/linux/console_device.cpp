@@ -116,6 +116,11 @@ bool console_device_start_terminal(void (*hand_back)()) {
 
 int console_device_erase_char() { return terminal_erase_char(); }
 
+void console_device_set_keypad(const unsigned char* transmit, size_t transmit_length, const unsigned char* local,
+                               size_t local_length) {
+    terminal_keypad_set(transmit, transmit_length, local, local_length);
+}
+
 void console_device_restore() { terminal_raw_disable(); }
 
 void console_device_exit(int status) { _exit(status & 0xFF); }

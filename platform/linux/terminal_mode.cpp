@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -45,6 +46,28 @@ TerminalRequest request_for(const struct termios& settings) {
     return request;
 }
 
+// The keypad mode's strings, written with write(2) alone: a signal handler
+// sends them too.
+constexpr size_t KEYPAD_MAX = 20;
+struct KeypadString {
+    unsigned char bytes[KEYPAD_MAX];
+    size_t length;
+};
+KeypadString keypad_transmit;
+KeypadString keypad_local;
+
+// In one non-blocking write: a terminal whose output nobody reads must not
+// hold up a signal's way out. The open file is the shell's too, and finds
+// its flags as they were.
+void write_keypad(const KeypadString& string) {
+    if (string.length == 0) return;
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags < 0 || fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) != 0) return;
+    const ssize_t n = write(STDOUT_FILENO, string.bytes, string.length);
+    (void)n;
+    fcntl(STDOUT_FILENO, F_SETFL, flags);
+}
+
 // Worked out once: the restore in a signal handler only hands them over.
 TerminalRequest original_request;
 TerminalRequest raw_mode_request;
@@ -68,6 +91,7 @@ void put_back_original_settings(bool for_good) {
     sigaddset(&held, SIGTSTP);
     sigaddset(&held, SIGCONT);
     sigprocmask(SIG_BLOCK, &held, &previous);
+    write_keypad(keypad_local);
     set_settings(original_request);
     // Marked done only now: a signal whose handler comes in while the
     // settings are being put back must still put them back itself.
@@ -123,8 +147,22 @@ void terminal_raw_resume() {
     const int saved_errno = errno;
     // In the background the terminal belongs to someone else; the switch
     // comes with the SIGCONT that brings the program to the foreground.
-    if (tcgetpgrp(STDIN_FILENO) == getpgrp()) set_settings(raw_mode_request);
+    if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+        set_settings(raw_mode_request);
+        write_keypad(keypad_transmit);
+    }
     errno = saved_errno;
+}
+
+void terminal_keypad_set(const unsigned char* transmit, size_t transmit_length, const unsigned char* local,
+                         size_t local_length) {
+    if (!raw_active || transmit_length > KEYPAD_MAX || local_length > KEYPAD_MAX) return;
+    // The way back is known before the terminal changes.
+    for (size_t i = 0; i < local_length; ++i) keypad_local.bytes[i] = local[i];
+    keypad_local.length = local_length;
+    for (size_t i = 0; i < transmit_length; ++i) keypad_transmit.bytes[i] = transmit[i];
+    keypad_transmit.length = transmit_length;
+    write_keypad(keypad_transmit);
 }
 
 int terminal_erase_char() { return erase_char; }

@@ -2,6 +2,8 @@
 // that it had when the program started.
 #pragma once
 
+#include <cstddef>
+
 // When standard input is a terminal, saves its settings (the one query
 // also tells whether it is a terminal) and returns true; otherwise false.
 bool terminal_settings_save();
@@ -24,3 +26,8 @@ void terminal_raw_resume();
 
 // The terminal's erase character as it was before the switch, or -1.
 int terminal_erase_char();
+
+// The keypad mode's strings (see console_device_set_keypad): transmit is
+// written now and at each resume, local before each pause and the restore.
+void terminal_keypad_set(const unsigned char* transmit, size_t transmit_length, const unsigned char* local,
+                         size_t local_length);

@@ -68,6 +68,15 @@ void console_device_start();
 // console that reports keys (console_device_reads_key_events) answers false.
 bool console_device_start_terminal(void (*hand_back)());
 
+// The keypad mode of the terminal's entry (smkx and rmkx of terminfo), of
+// up to CONSOLE_KEYPAD_STRING_MAX bytes each: transmit is sent now and
+// whenever raw mode comes back after a stop, local wherever the terminal is
+// handed back (every end, signal and stop). Nothing is sent on a console
+// that reports keys, or where the terminal is not raw.
+constexpr size_t CONSOLE_KEYPAD_STRING_MAX = 20;
+void console_device_set_keypad(const unsigned char* transmit, size_t transmit_length, const unsigned char* local,
+                               size_t local_length);
+
 // The terminal's erase character before the switch, or -1.
 int console_device_erase_char();
 

@@ -157,6 +157,9 @@ bool console_device_start_terminal(void (*hand_back)()) {
 }
 
 // A console has no erase character: Backspace is its own key.
+// The console reports keys: no terminal's keypad mode to set.
+void console_device_set_keypad(const unsigned char*, size_t, const unsigned char*, size_t) {}
+
 int console_device_erase_char() { return -1; }
 
 void console_device_restore() { console_modes_restore(); }

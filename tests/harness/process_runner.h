@@ -100,8 +100,13 @@ public:
     // Reads whatever output comes within the time; returns just those bytes.
     std::string read_for(int timeout_ms);
 
-    // Every byte the program wrote so far.
-    const std::string& output() const { return terminal_.output(); }
+    // Every byte the program wrote so far, without the keypad mode's
+    // strings of its terminal type (smkx and rmkx, which tests of their own
+    // look at in raw_output), so that a screen compares as the program drew
+    // it whatever TERM says.
+    const std::string& output() const { return shown_; }
+    // Every byte as it came.
+    const std::string& raw_output() const { return terminal_.output(); }
 
     // The terminal's settings now, and as they were before the program ran.
     struct termios terminal_settings() const;
@@ -132,6 +137,9 @@ private:
     bool read_some(int timeout_ms);
 
     PtyTerminal terminal_;
+    std::string keypad_transmit_;
+    std::string keypad_local_;
+    std::string shown_;
     pid_t pid_ = -1;
     bool exited_ = false;
     size_t matched_up_to_ = 0;

@@ -10,6 +10,38 @@
 #include <unistd.h>
 
 #include "harness/child_process.h"
+#include "platform/keys/terminal_keys.h"
+
+namespace {
+
+// The keypad mode's strings of the terminal type the program runs with, as
+// the kit's own reader finds them.
+void keypad_strings_of(const RunOptions& options, std::string& transmit, std::string& local) {
+    const char* term = std::getenv("TERM");
+    std::string name = term != nullptr ? term : "";
+    for (const auto& [variable, value] : options.env) {
+        if (variable == "TERM") name = value;
+    }
+    for (const auto& [variable, value] : options.env) {
+        if (variable == "TERMINFO") setenv("TERMINFO", value.c_str(), 1);
+    }
+    static KeyTable table;
+    TerminfoString on;
+    TerminfoString off;
+    if (!terminal_keys_load(name.c_str(), terminfo_places_from_environment(), 127, table) ||
+        !terminal_keys_keypad(on, off)) {
+        return;
+    }
+    transmit.assign(reinterpret_cast<const char*>(on.bytes), on.length);
+    local.assign(reinterpret_cast<const char*>(off.bytes), off.length);
+}
+
+void remove_all(std::string& text, const std::string& part) {
+    if (part.empty()) return;
+    for (size_t at; (at = text.find(part)) != std::string::npos;) text.erase(at, part.size());
+}
+
+}  // namespace
 
 PtySession::PtySession(const RunOptions& options) { start(options, nullptr); }
 
@@ -31,6 +63,7 @@ void PtySession::start(const RunOptions& options,
         tcsetattr(slave, TCSANOW, &settings_at_start_);
         tcgetattr(slave, &settings_at_start_);
     }
+    keypad_strings_of(options, keypad_transmit_, keypad_local_);
     pid_ = start_child(options, slave, slave, slave);
     // Only the child holds the terminal now, so its end shows on the master.
     terminal_.close_slave();
@@ -62,7 +95,13 @@ void PtySession::type(const std::string& keys) {
     }
 }
 
-bool PtySession::read_some(int timeout_ms) { return terminal_.read_some(timeout_ms); }
+bool PtySession::read_some(int timeout_ms) {
+    const bool more = terminal_.read_some(timeout_ms);
+    shown_ = terminal_.output();
+    remove_all(shown_, keypad_transmit_);
+    remove_all(shown_, keypad_local_);
+    return more;
+}
 
 bool PtySession::read_until(const std::string& text, int timeout_ms) {
     const Clock::time_point deadline = deadline_after(timeout_ms);

@@ -3,6 +3,9 @@
 // machine's terminfo database.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+#include <ostream>
 #include <string>
 
 #include "harness/process_runner.h"
@@ -50,5 +53,78 @@ TEST_P(TerminalTypeOnAPty, EveryKeyReadsAsItsPcKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, TerminalTypeOnAPty, ::testing::ValuesIn(TERMINAL_TYPES), type_name);
+
+}  // namespace
+
+namespace {
+
+const std::string kSmkx = "\x1b[?1h\x1b=";  // putty's keypad mode on, and off
+const std::string kRmkx = "\x1b[?1l\x1b>";
+
+RunOptions putty_options(const TempDir& home) {
+    RunOptions options;
+    options.program = KEY_CODES_PROGRAM;
+    options.env = {{"TERM", "putty"}, {"TERMINFO", ""}, {"TERMINFO_DIRS", ""}, {"HOME", home.path()},
+                   {"LC_ALL", "C"}};
+    return options;
+}
+
+// How the terminal is handed back.
+struct WayOut {
+    const char* name;
+    std::function<void(PtySession&)> end;
+};
+void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
+
+class KeypadMode : public ::testing::TestWithParam<WayOut> {};
+
+// The entry's keypad mode is on while the program reads keys, and off
+// wherever it hands the terminal back; PuTTY's Up and Down are then those
+// of the entry, Escape O A and Escape O B.
+TEST_P(KeypadMode, IsOnWhileTheProgramRunsAndOffAtItsEnd) {
+    TempDir home;
+    if (!package_installed("ncurses-term")) GTEST_SKIP() << "no putty entry";
+    PtySession session(putty_options(home));
+    ASSERT_TRUE(session.wait_for_raw_mode());
+    session.type("\x1bOA.\x1bOB.");
+    ASSERT_TRUE(session.read_until("0 80 46 "));
+    GetParam().end(session);
+    const RunResult result = session.wait();
+    const std::string& raw = session.raw_output();
+    EXPECT_EQ(raw.rfind(kSmkx, 0), 0u) << "keypad mode not set first";
+    EXPECT_NE(raw.find("0 72 46 0 80 46 "), std::string::npos) << raw;
+    EXPECT_EQ(raw.size() >= kRmkx.size() ? raw.substr(raw.size() - kRmkx.size()) : raw, kRmkx)
+        << "keypad mode not put back last: " << raw;
+    EXPECT_TRUE(same_settings(session.settings_at_start(), session.terminal_settings()));
+    (void)result;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, KeypadMode,
+    ::testing::Values(WayOut{"Quit", [](PtySession& s) { s.type("!"); }},
+                      WayOut{"Terminated", [](PtySession& s) { s.send_signal(SIGTERM); }},
+                      WayOut{"HungUp", [](PtySession& s) { s.send_signal(SIGHUP); }},
+                      WayOut{"Interrupted", [](PtySession& s) { s.send_signal(SIGINT); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A stop hands the terminal back, keypad mode off; going on takes it again.
+TEST(KeypadModeAcrossAStop, IsOffWhileStoppedAndOnAgainAfter) {
+    TempDir home;
+    if (!package_installed("ncurses-term")) GTEST_SKIP() << "no putty entry";
+    PtySession session(putty_options(home));
+    ASSERT_TRUE(session.wait_for_raw_mode());
+    // The session leads its own process group, which no shell waits on: a
+    // stop there goes on at once (POSIX discards it), after the hand-back.
+    session.send_signal(SIGTSTP);
+    session.read_for(300);
+    EXPECT_EQ(session.raw_output().rfind(kSmkx + kRmkx, 0), 0u) << "keypad mode not put back at the stop";
+    session.send_signal(SIGCONT);
+    session.read_for(300);
+    const std::string& raw = session.raw_output();
+    EXPECT_EQ(raw.substr(raw.size() - kSmkx.size()), kSmkx) << "keypad mode not set again after the stop";
+    session.type("\x1bOA!");
+    session.wait();
+    EXPECT_NE(session.raw_output().find("0 72 "), std::string::npos);
+}
 
 }  // namespace
