@@ -92,6 +92,15 @@ void dos_journal_stamp_write(DosStamp& stamp, int64_t committed, int64_t at, con
     stamp.flags |= DOS_STAMP_CHANGED;
     const int64_t end = at + count;
     if (count == 0 && at < stamp.shortest) stamp.shortest = at;
+    // A cut inside a piece written before leaves it partly there, which the
+    // judgement of a start takes for another's file: the stamp tells no
+    // more, and the records decide.
+    for (uint32_t i = 0; count == 0 && i < stamp.count; ++i) {
+        const DosStampPiece& p = stamp.pieces[i];
+        if (at > static_cast<int64_t>(p.from) && at < static_cast<int64_t>(p.from) + p.length) {
+            stamp.flags |= DOS_STAMP_UNTOLD;
+        }
+    }
     if (end > stamp.longest) stamp.longest = end;
     for (int64_t from = at; from < end && (stamp.flags & DOS_STAMP_UNTOLD) == 0;) {
         int64_t to = (from / DOS_STAMP_SECTOR + 1) * DOS_STAMP_SECTOR;

@@ -302,8 +302,19 @@ DosJudged judge(int fd, int64_t size, const DosStamp& stamp, int journal_fd, uin
     for (uint32_t i = 0; i < stamp.count; ++i) {
         const DosStampPiece& piece = stamp.pieces[i];
         const int64_t from = piece.from;
-        // Not all there: the file was cut, or the write never reached it.
-        if (from + piece.length > size) continue;
+        // Past the end: the file was cut, or the write never reached it.
+        if (from >= size) continue;
+        // Partly there: no length that the run's writes and cuts set lies
+        // inside a piece (a sector is written whole, a cut inside one is
+        // untold), so only a power cut's hole explains it: zeros. Anything
+        // else is a copy of another length, and another's.
+        if (from + piece.length > size) {
+            size_t got = 0;
+            const auto present = static_cast<size_t>(size - from);
+            *error = file_read_at(fd, file_bytes[i], present, from, &got);
+            if (*error != 0 || got < present || !all_zero(file_bytes[i], present)) return DosJudged::OTHER;
+            continue;
+        }
         size_t got = 0;
         *error = file_read_at(fd, file_bytes[i], piece.length, from, &got);
         if (*error != 0) return DosJudged::OTHER;
