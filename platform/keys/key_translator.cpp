@@ -365,21 +365,32 @@ void translate_table_string(KeyTranslator& t, const KeyByteSource& source, int f
     }
 }
 
-// A character of several bytes in UTF-8: its lead byte and the continuation
-// bytes that come with it make one key, '?', and so does a byte that can
-// begin no character. A byte that cannot continue it is read again.
-void translate_utf8(KeyTranslator& t, const KeyByteSource& source, int lead) {
-    const int length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                     : lead >= 0xF0 && lead <= 0xF4                                ? 4
-                                                                                   : 1;
-    for (int i = 1; i < length; ++i) {
+// The bytes of a UTF-8 character that a lead byte begins: 2 to 4, or 1
+// for a byte that begins none.
+int utf8_length(int lead) {
+    return lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+}
+
+bool is_continuation(int byte) { return byte >= 0x80 && byte <= 0xBF; }
+
+// Takes the continuation bytes from the one numbered from on, up to the
+// character's length; a byte that cannot continue it is read again.
+void take_continuations(KeyTranslator& t, const KeyByteSource& source, int from, int length) {
+    for (int i = from; i < length; ++i) {
         const int next = read_rest(t, source);
-        if (next < 0) break;
-        if (next < 0x80 || next > 0xBF) {
+        if (next < 0) return;
+        if (!is_continuation(next)) {
             read_again(t, next);
-            break;
+            return;
         }
     }
+}
+
+// A character of several bytes in UTF-8: its lead byte and the continuation
+// bytes that come with it make one key, '?', and so does a byte that can
+// begin no character.
+void translate_utf8(KeyTranslator& t, const KeyByteSource& source, int lead) {
+    take_continuations(t, source, 1, utf8_length(lead));
     push_key(t, '?');
 }
 
@@ -393,28 +404,15 @@ void translate_high(KeyTranslator& t, const KeyByteSource& source, int byte) {
         push_key(t, '?');
         return;
     }
-    const int length = byte >= 0xC2 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3
-                     : byte >= 0xF0 && byte <= 0xF4                                ? 4
-                                                                                   : 1;
-    if (length == 1) {
-        translate_single(t, byte);
-        return;
-    }
+    const int length = utf8_length(byte);
     // The first continuation byte comes with the lead, within the gap.
-    const int next = read_following(t, source);
-    if (next < 0x80 || next > 0xBF) {
+    const int next = length > 1 ? read_following(t, source) : -1;
+    if (!is_continuation(next)) {
         if (next >= 0) read_again(t, next);
         translate_single(t, byte);
         return;
     }
-    for (int i = 2; i < length; ++i) {
-        const int more = read_rest(t, source);
-        if (more < 0) break;
-        if (more < 0x80 || more > 0xBF) {
-            read_again(t, more);
-            break;
-        }
-    }
+    take_continuations(t, source, 2, length);
     push_key(t, '?');
 }
 

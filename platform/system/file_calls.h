@@ -98,6 +98,13 @@ struct HostFileCalls {
     uint64_t (*nonce)();
 };
 
+// Every slot's name, in the order of the table, for the folders that fill
+// it: X(name) for each.
+#define HOST_FILE_CALL_NAMES(X)                                                                              \
+    X(open) X(close) X(pread) X(pwrite) X(write) X(fstat) X(stat) X(lstat) X(fsync) X(ftruncate) X(fchmod)   \
+    X(unlink) X(rename) X(read_directory) X(dup_above) X(reserve) X(file_size_limit) X(user) X(prepare)      \
+    X(read_link) X(drive_root) X(lock) X(nonce)
+
 // The table in force.
 extern HostFileCalls host_file_calls;
 // The system's own calls, for putting the table back.

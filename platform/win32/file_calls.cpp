@@ -425,32 +425,8 @@ uint64_t system_nonce() {
 
 // Each slot takes the call of its own name, system_NAME, so that no slot can
 // be filled with another's.
-#define HOST_CALL(name) .name = system_##name
-constexpr HostFileCalls system_table = {
-    HOST_CALL(open),
-    HOST_CALL(close),
-    HOST_CALL(pread),
-    HOST_CALL(pwrite),
-    HOST_CALL(write),
-    HOST_CALL(fstat),
-    HOST_CALL(stat),
-    HOST_CALL(lstat),
-    HOST_CALL(fsync),
-    HOST_CALL(ftruncate),
-    HOST_CALL(fchmod),
-    HOST_CALL(unlink),
-    HOST_CALL(rename),
-    HOST_CALL(read_directory),
-    HOST_CALL(dup_above),
-    HOST_CALL(reserve),
-    HOST_CALL(file_size_limit),
-    HOST_CALL(user),
-    HOST_CALL(prepare),
-    HOST_CALL(read_link),
-    HOST_CALL(drive_root),
-    HOST_CALL(lock),
-    HOST_CALL(nonce),
-};
+#define HOST_CALL(name) .name = system_##name,
+constexpr HostFileCalls system_table = {HOST_FILE_CALL_NAMES(HOST_CALL)};
 #undef HOST_CALL
 
 }  // namespace
