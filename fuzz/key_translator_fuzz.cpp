@@ -164,11 +164,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(key_translator_next(translator, source) == KEY_BYTE_END, "a key after the end");
     }
     FUZZ_CHECK(terminal.reads_after_end == 0, "the terminal was read again after its end");
+    // No key is a byte of 0x80-0x9F, which folded to 7 bits would be a
+    // control (0x9A a ^Z that quits), in any locale.
+    if (!with_table) {
+        for (const Token& t : tokens) {
+            FUZZ_CHECK(t.scan >= 0 || t.key < 0x80 || t.key > 0x9F, "a C1 byte as a key: " + describe(tokens));
+        }
+    }
     if (with_table || utf8) return 0;
 
-    // Without Escape, NUL, DEL and the erase character every byte is its key.
+    // Without Escape, NUL, DEL, the erase character and bytes from 0x80 on
+    // (a UTF-8 character is one key '?', in every locale) every byte is its
+    // key.
     bool plain = true;
-    for (int b : bytes) plain = plain && b != ESCAPE && b != 0 && b != DELETE && b != erase;
+    bool high = false;
+    for (int b : bytes) {
+        plain = plain && b != ESCAPE && b != 0 && b != DELETE && b != erase && b < 0x80;
+        high = high || b >= 0x80;
+    }
     if (plain) {
         std::vector<Token> expected;
         for (int b : bytes) expected.push_back({b, -1});
@@ -176,19 +189,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // A byte that cannot belong to an escape sequence (a control code other
-    // than Escape, DEL, or a byte from 0x80 on) is always a key of its own,
+    // than Escape, or DEL) is always a key of its own,
     // wherever it comes: none is lost, doubled or moved, and the erase
     // character, DEL and NUL become Backspace and 0 3. A printable erase
     // character can stand inside a sequence, so Backspace is left out then.
     const bool erase_printable = printable(erase);
     auto standalone_token = [&](const Token& t) {
         if (t.scan >= 0) return t.scan == 3;
-        if (printable(t.key) || t.key == ESCAPE) return false;
+        if (printable(t.key) || t.key == ESCAPE || t.key >= 0x80) return false;
         return !(erase_printable && t.key == BACKSPACE);
     };
     std::vector<Token> expected_standalone;
     for (int b : bytes) {
-        if (printable(b) || (b == ESCAPE && erase != ESCAPE)) continue;
+        if (printable(b) || (b == ESCAPE && erase != ESCAPE) || (b >= 0x80 && b != erase)) continue;
         const Token t = b == 0 ? Token{0, 3} : (b == DELETE || b == erase) ? Token{BACKSPACE, -1} : Token{b, -1};
         if (standalone_token(t)) expected_standalone.push_back(t);
     }
@@ -199,10 +212,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(standalone == expected_standalone,
                describe(standalone) + "instead of " + describe(expected_standalone));
 
-    // Printable keys are printable bytes of the input, in their order.
+    // Printable keys are printable bytes of the input, in their order (a
+    // '?' may stand for bytes from 0x80 on).
     size_t at = 0;
     for (const Token& t : tokens) {
-        if (t.scan >= 0 || !printable(t.key)) continue;
+        if (t.scan >= 0 || !printable(t.key) || (high && t.key == '?')) continue;
         while (at < n && (bytes[at] != t.key || bytes[at] == erase)) ++at;
         FUZZ_CHECK(at < n, "printable key " + std::to_string(t.key) + " out of order");
         ++at;

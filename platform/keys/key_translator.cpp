@@ -371,7 +371,9 @@ int utf8_length(int lead) {
     return lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
 }
 
-bool is_continuation(int byte) { return byte >= 0x80 && byte <= 0xBF; }
+// The terminal's erase character is Backspace, even where a character's
+// byte could stand.
+bool is_continuation(const KeyTranslator& t, int byte) { return byte >= 0x80 && byte <= 0xBF && byte != t.erase_char; }
 
 // Takes the continuation bytes from the one numbered from on, up to the
 // character's length; a byte that cannot continue it is read again.
@@ -379,7 +381,7 @@ void take_continuations(KeyTranslator& t, const KeyByteSource& source, int from,
     for (int i = from; i < length; ++i) {
         const int next = read_rest(t, source);
         if (next < 0) return;
-        if (!is_continuation(next)) {
+        if (!is_continuation(t, next)) {
             read_again(t, next);
             return;
         }
@@ -407,7 +409,7 @@ void translate_high(KeyTranslator& t, const KeyByteSource& source, int byte) {
     const int length = utf8_length(byte);
     // The first continuation byte comes with the lead, within the gap.
     const int next = length > 1 ? read_following(t, source) : -1;
-    if (!is_continuation(next)) {
+    if (!is_continuation(t, next)) {
         if (next >= 0) read_again(t, next);
         translate_single(t, byte);
         return;
