@@ -16,16 +16,6 @@ bool same_name(const ConfigBlock& block, const char* name, uint8_t length) {
     return true;
 }
 
-void name_block(ConfigBlock& block, const char* name) {
-    uint8_t length = 0;
-    while (name[length] != '\0') {
-        block.name[length] = name[length];
-        ++length;
-    }
-    block.name[length] = '\0';
-    block.length = length;
-}
-
 // The block of that name, added when it is new; NONE when the table is full
 // or the name is longer than a block's can be.
 uint8_t block_named(ConfigMenu& menu, const char* name, uint8_t length) {
@@ -86,12 +76,11 @@ void config_menu_start(ConfigMenu& menu) {
     menu.overflow = false;
     menu.has_menu = false;
     menu.current = COMMON;
-    menu.count = 2;
-    menu.blocks[COMMON] = ConfigBlock{};
-    name_block(menu.blocks[COMMON], "COMMON");
+    menu.count = 0;
+    // The first two places, as COMMON and MENU say.
+    (void)block_named(menu, "COMMON", 6);
+    (void)block_named(menu, "MENU", 4);
     menu.blocks[COMMON].headed = true;
-    menu.blocks[MENU] = ConfigBlock{};
-    name_block(menu.blocks[MENU], "MENU");
 }
 
 void config_menu_line(ConfigMenu& menu, const ConfigLine& facts) {

@@ -187,10 +187,7 @@ int give_name(int file) {
     }
     // Only over what the create found: a name another process made or
     // replaced since is not this run's to take, and its file stays.
-    HostFileInfo now;
-    const bool there = host_file_calls.lstat(f.path, &now) == 0;
-    if (!there && errno != ENOENT) return errno;
-    if (there != f.replaces || (there && now.inode != f.replaced_inode)) return EWOULDBLOCK;
+    if (const int error = dos_journal_name_as_found(f.path, f.replaced_inode)) return error;
     if (host_file_calls.rename(part, f.path) != 0) return errno;
     const int holder = holder_for(file);
     if (holder < 0) return dos_journal_sync_directory(f.path);

@@ -67,22 +67,14 @@ int make_part(int file, uint32_t mode, bool exactly, int* fd_out) {
     return 0;
 }
 
-// Whether the name is as the look-up before the claim found it: missing
-// (inode 0), or the file of that inode. Another run may have made or
-// replaced it while this one waited for the lock; a create that went on
-// would replace that run's file, and its changes would be lost.
-bool still_as_found(const char* path, uint64_t inode) {
-    HostFileInfo now;
-    if (host_file_calls.lstat(path, &now) != 0) return errno == ENOENT && inode == 0;
-    return inode != 0 && now.inode == inode;
-}
-
 }  // namespace
 
 int dos_journal_create_new(const char* path, bool read_only, int* fd_out, int* file_out) {
     if (const int error = dos_journal_claim(path)) return error;
-    // Made by another run meanwhile: its file is refused, as a locked one.
-    if (!still_as_found(path, 0)) return EWOULDBLOCK;
+    // The look-up before the claim found no file. Another run may have made
+    // one while this one waited for the lock: a create that went on would
+    // replace that run's file, and its changes would be lost.
+    if (const int error = dos_journal_name_as_found(path, 0)) return error;
     const int file = dos_journal_new_entry(path);
     if (file < 0) return EMFILE;
     // Its owner may read it and, unless it was created read-only, write it.
@@ -107,7 +99,9 @@ int dos_journal_create_over(const char* path, const HostFileInfo& entry, const H
     }
     dos_journal_caches.forget_held(target.device, target.inode);
     const bool made_here = file >= 0 && dos_journal_files[file].undo == DosUndo::MADE_ASIDE;
-    if (!made_here && !still_as_found(path, entry.inode)) return EWOULDBLOCK;
+    if (!made_here) {
+        if (const int error = dos_journal_name_as_found(path, entry.inode)) return error;
+    }
 
     // Made since the last commit point: undone whole anyway.
     if (made_here) {
@@ -145,7 +139,6 @@ int dos_journal_create_over(const char* path, const HostFileInfo& entry, const H
         dos_journal_release_if_idle(file);
         return error;
     }
-    dos_journal_files[file].replaces = true;
     dos_journal_files[file].replaced_inode = entry.inode;
     return hold(file, fd, fd_out, file_out);
 }

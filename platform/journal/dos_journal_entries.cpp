@@ -19,8 +19,8 @@ void shrink_files_end() {
 }
 
 struct UnsettledName {
-    int holder;  // -1 when no name waits; 0 at the start means none either
-    bool waiting;
+    bool waiting;  // a name waits; holder and path tell which
+    int holder;
     char path[HOST_PATH_SIZE];
 };
 UnsettledName unsettled;
@@ -91,6 +91,15 @@ void dos_journal_clear_entries() {
     }
     files_end = 0;
     unsettled.waiting = false;
+}
+
+int dos_journal_name_as_found(const char* path, uint64_t inode) {
+    HostFileInfo now;
+    if (host_file_calls.lstat(path, &now) != 0) {
+        if (errno != ENOENT) return errno;
+        return inode == 0 ? 0 : EWOULDBLOCK;
+    }
+    return inode != 0 && now.inode == inode ? 0 : EWOULDBLOCK;
 }
 
 bool dos_journal_same_directory(const char* a, const char* b) {

@@ -49,8 +49,8 @@ struct DosJournalFile {
     DosSavedRange saved[DOS_JOURNAL_RANGE_COUNT];
     uint64_t directory_device;   // MADE_ASIDE: the directory it is made in
     uint64_t directory_inode;
-    bool replaces;               // MADE_ASIDE: a file stood under the name when it was made
-    uint64_t replaced_inode;     // and that file's inode: the commit replaces only it
+    uint64_t replaced_inode;     // MADE_ASIDE: the file that stood under the name when it
+                                 // was made (0: none); the commit replaces only it
     char path[HOST_PATH_SIZE];   // the name it has, or takes at its commit
 };
 
@@ -70,6 +70,12 @@ int dos_journal_pending(uint64_t device, uint64_t inode);
 bool dos_journal_any_pending();
 // Forgets every entry and the name waiting (the end of the program).
 void dos_journal_clear_entries();
+
+// Whether the name is as a look-up found it: missing (inode 0), or the file
+// of that inode. 0 when it is; EWOULDBLOCK when another run made or
+// replaced it since, as a locked file is refused; another errno when the
+// name cannot be looked at.
+int dos_journal_name_as_found(const char* path, uint64_t inode);
 
 // Whether two paths name files of the same directory, by their text.
 bool dos_journal_same_directory(const char* a, const char* b);
