@@ -77,8 +77,10 @@ test-windows: prerequisites build
 .PHONY: test test-plain test-sanitize
 test: test-plain test-sanitize test-windows
 
+# The README's build commands name build/: they are run as written there.
 test-plain: prerequisites build
 	@sh scripts/run-tests.sh $(BUILD_DIR) $(JOBS)
+	@if [ "$(BUILD_DIR)" = build ]; then sh tests/kit/check-readme-build.sh .; fi
 
 test-sanitize: prerequisites build-sanitize
 	@sh scripts/run-tests.sh $(SANITIZE_DIR) $(JOBS)

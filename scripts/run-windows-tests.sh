@@ -10,7 +10,8 @@
 #   - the journal's fault simulation over the Win32 file calls;
 #   - a full disk on a small drive, against the Linux build;
 #   - the kit's ZIP, and its INSTALL.BAT under wine's command prompt,
-#     every branch.
+#     every branch;
+#   - the README's "Trying Windows under wine" commands, as written.
 # Each step prints one line; a failing step prints the end of its log.
 #   sh scripts/run-windows-tests.sh --available
 #       exit status 0 when mingw-w64 and wine are here; otherwise says that
@@ -109,6 +110,12 @@ fi
 if step "the kit's ZIP and INSTALL.BAT" "$logs/package.log" \
     sh "$source_dir/tests/windows/check-kit.sh" "$windows" "$prefix"; then
     echo "windows: the kit's ZIP holds the programs, needing only $(sed -n 's/^instmenu.exe: //p' "$logs/package.log"); $(tail -1 "$logs/package.log")"
+fi
+
+# The README's wine block as written, where the build is the one it names.
+if [ "$windows" = "$source_dir/build-windows" ] &&
+    step "the README's wine block" "$logs/readme-wine.log" sh "$source_dir/tests/windows/readme-wine.sh" "$prefix"; then
+    echo "windows: $(tail -1 "$logs/readme-wine.log")"
 fi
 
 exit "$failed"

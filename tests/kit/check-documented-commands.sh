@@ -137,5 +137,22 @@ echo \"status \$?\"" 'aq\r'
     example_number=$((example_number + 1))
 done
 
+# The README's termcat lines, each with its optional arguments left out and
+# given, in a kit with a catalog and a configuration file; every line ends
+# with 0.
+termcat_lines=$(readme_block 'termcat list [')
+for form in without with; do
+    case $form in
+    without) lines=$(printf '%s\n' "$termcat_lines" | sed 's/ *\[[^]]*\]//g; s/ *#.*//') ;;
+    with) lines=$(printf '%s\n' "$termcat_lines" | sed 's/[][]//g; s/ *#.*//') ;;
+    esac
+    run "readme-termcat-$form" "cp $prefix/share/brevandor-kit/SCRNDEF.DAT . && export BREVANDOR_DRIVE=\$PWD
+printf 'q\\r' | termset >/dev/null
+set -e
+$lines
+echo \"every line ended with 0\"" 'aq\r'
+    expect "readme-termcat-$form" "every line ended with 0"
+done
+
 echo "documented commands: $blocks blocks of the README and the manual pages, $( [ "$failed" = 0 ] && echo "each as its text says" || echo "some not as their text says")"
 exit "$failed"
