@@ -1,14 +1,20 @@
-// Runs that share a kit. A run holds the lock of a directory (its file
-// BREVANDOR+lock) from its first change there until none of its changes
-// there is pending: the commit point that makes them permanent, or the
-// rollback that undoes them. Another run that would change a file there
+// Runs that share a kit. A run holds the lock of a directory from its
+// first change there until none of its changes there is pending: the
+// commit point that makes them permanent, or the rollback that undoes them.
+// The lock is the directory's own (flock on it, on Linux); where the file
+// system gives none that holds between its machines (a network file
+// system, and Windows) it is a lock file beside the files,
+// DOS_LOCK_NAME, this user's own regular file with one name, which goes
+// when its lock is let go. Another run that would change a file there
 // meanwhile waits a moment and then fails with EWOULDBLOCK, a lock
 // violation; a start puts back what a killed run left in a directory only
-// while it holds the lock, so never what a live run holds. The lock file
-// goes when its lock is let go; one that a killed run left is taken over.
+// while it holds the lock, so never what a live run holds.
 #pragma once
 
 #include <cstddef>
+
+// The lock file, where one is needed.
+inline constexpr char DOS_LOCK_NAME[] = "BREVANDOR+lock";
 
 // How long a change waits for another run's lock.
 constexpr int DOS_LOCK_WAIT_MS = 1000;

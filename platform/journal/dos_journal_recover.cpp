@@ -452,8 +452,12 @@ int dos_journal_sweep(const char* path, size_t directory_length) {
 
 namespace {
 
+// A companion, or a lock file a killed run left (where directories have
+// no lock of their own): the start takes the lock, and so removes it.
 bool stop_at_companion(const char* name, void* context) {
-    if (dos_journal_suffix_of(name, std::strlen(name)) == nullptr) return true;
+    if (dos_journal_suffix_of(name, std::strlen(name)) == nullptr && std::strcmp(name, DOS_LOCK_NAME) != 0) {
+        return true;
+    }
     *static_cast<bool*>(context) = true;
     return false;
 }

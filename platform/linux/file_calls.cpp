@@ -15,6 +15,7 @@
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
@@ -145,12 +146,56 @@ int64_t system_read_link(const char* path, char* text, size_t size) {
 
 const char* system_drive_root() { return "."; }
 
-// An advisory lock of the open file description, which fork and exec do
-// not share out and a close of another descriptor does not drop.
+// File systems whose machines share a directory over a network. Their
+// clients pass record locks of a file on to the server, but a directory's
+// flock may hold on one machine only.
+constexpr unsigned long NETWORK_FILE_SYSTEMS[] = {
+    0x6969,      // NFS
+    0xFF534D42,  // CIFS
+    0xFE534D42,  // SMB2
+    0x517B,      // SMB
+    0x01021997,  // 9P
+    0x00C36400,  // Ceph
+    0x65735546,  // FUSE (sshfs and the like)
+    0x564C,      // NCP
+    0x73757245,  // Coda
+    0x6B414653,  // AFS
+};
+
+bool on_network_file_system(int fd) {
+    struct statfs facts = {};
+    if (::fstatfs(fd, &facts) != 0) return false;
+    for (const unsigned long type : NETWORK_FILE_SYSTEMS) {
+        if (static_cast<unsigned long>(facts.f_type) == type) return true;
+    }
+    return false;
+}
+
+// One try at the lock: a directory's by flock, a file's as a write lock of
+// the whole file that belongs to the open file description (which the
+// clients of a network file system pass on to its server). Neither is
+// shared out by fork or exec, or dropped by a close of another descriptor.
+int try_lock(int fd, bool directory) {
+    if (directory) return ::flock(fd, LOCK_EX | LOCK_NB);
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &whole) == 0) return 0;
+    if (errno == EACCES || errno == EAGAIN) errno = EWOULDBLOCK;
+    return -1;
+}
+
 int system_lock(int fd, int wait_ms) {
+    struct stat facts = {};
+    if (::fstat(fd, &facts) != 0) return -1;
+    const bool directory = S_ISDIR(facts.st_mode);
+    if (directory && on_network_file_system(fd)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
     constexpr int POLL_MS = 10;
     for (int waited = 0;; waited += POLL_MS) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (try_lock(fd, directory) == 0) return 0;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK || waited >= wait_ms) return -1;
         const struct timespec pause = {0, POLL_MS * 1000000L};

@@ -88,10 +88,14 @@ struct HostFileCalls {
     // names none: the current directory on a POSIX system, the root of
     // the current drive on Windows.
     const char* (*drive_root)();
-    // Takes the lock of the open file, which excludes every other
-    // descriptor's, for as long as fd stays open; waits up to wait_ms for
-    // another's to go. 0, or -1 with errno: EWOULDBLOCK when another
-    // descriptor still holds it. Reading and writing are not held up.
+    // Takes the lock of the open file or directory, which excludes every
+    // other descriptor's on every machine that shares it, for as long as fd
+    // stays open; waits up to wait_ms for another's to go. 0, or -1 with
+    // errno: EWOULDBLOCK when another descriptor still holds it; another
+    // (EOPNOTSUPP, ENOLCK, EBADF) where the file system gives no such lock,
+    // as for a directory on a network file system, or any on Windows; a
+    // file's lock needs it open for writing. Reading and writing are not
+    // held up.
     int (*lock)(int fd, int wait_ms);
     // A number that no other companion made here is likely to carry: from
     // the system's random source where it has one.

@@ -394,11 +394,14 @@ int64_t system_read_link(const char*, char*, size_t) { return fail_with(EINVAL);
 const char* system_drive_root() { return win32_current_drive_root(); }
 
 // A lock of one byte far beyond any DOS file, so that it holds up no
-// reading or writing of the file's bytes.
+// reading or writing of the file's bytes. A directory has none on Windows.
 int system_lock(int fd, int wait_ms) {
     constexpr int POLL_MS = 10;
     Win32Slot* slot = win32_slot_of(fd);
     if (slot == nullptr) return -1;
+    BY_HANDLE_FILE_INFORMATION facts{};
+    if (!GetFileInformationByHandle(slot->handle, &facts)) return fail_from_last_error();
+    if ((facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return fail_with(EOPNOTSUPP);
     for (int waited = 0;; waited += POLL_MS) {
         OVERLAPPED place{};
         place.OffsetHigh = 0x40000000u;

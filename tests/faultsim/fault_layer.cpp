@@ -62,6 +62,8 @@ bool crash = false;
 std::FILE* trace_file = nullptr;
 constexpr int TRACKED_FDS = 4096;
 bool written[TRACKED_FDS];
+// Descriptors that hold a lock: their close lets go of it.
+bool locked[TRACKED_FDS];
 char names[TRACKED_FDS][64];
 
 // A line of the trace, out before the next call is made: a kill loses none.
@@ -167,6 +169,7 @@ const char* last_part(const char* path) {
 void remember(int fd, const char* path) {
     if (fd < 0 || fd >= TRACKED_FDS) return;
     written[fd] = false;
+    locked[fd] = false;
     std::snprintf(names[fd], sizeof names[fd], "%s", last_part(path));
 }
 
@@ -208,8 +211,10 @@ int fault_open(const char* path, int flags, uint32_t mode) {
 }
 int fault_close(int fd) {
     const bool was_written = fd >= 0 && fd < TRACKED_FDS && written[fd];
+    const bool was_locked = fd >= 0 && fd < TRACKED_FDS && locked[fd];
     char detail[96];
-    std::snprintf(detail, sizeof detail, "%s%s", was_written ? "written " : "", name_of(fd));
+    std::snprintf(detail, sizeof detail, "%s%s%s", was_written ? "written " : "", was_locked ? "locked " : "",
+                  name_of(fd));
     if (strike("close", detail)) {
         // A failed close still releases the descriptor, as on Linux.
         real.close(fd);
@@ -295,7 +300,12 @@ int64_t fault_file_size_limit() { return strike("file_size_limit", "") ? -1 : re
 int64_t fault_read_link(const char* path, char* text, size_t size) {
     return strike("read_link", last_part(path)) ? -1 : real.read_link(path, text, size);
 }
-int fault_lock(int fd, int wait_ms) { return strike("lock", name_of(fd)) ? -1 : real.lock(fd, wait_ms); }
+int fault_lock(int fd, int wait_ms) {
+    if (strike("lock", name_of(fd))) return -1;
+    const int result = real.lock(fd, wait_ms);
+    if (result == 0 && fd >= 0 && fd < TRACKED_FDS) locked[fd] = true;
+    return result;
+}
 int fault_dup_above(int fd, int lowest) {
     if (strike("dup_above", "")) return -1;
     const int moved = real.dup_above(fd, lowest);

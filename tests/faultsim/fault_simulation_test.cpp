@@ -25,6 +25,8 @@
 #include <vector>
 
 #include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -176,8 +178,12 @@ std::string check_case(const fs::path& base, const Kit& kit, const std::string& 
                      << describe(later) << difference(file, later) << "); ";
         }
     }
+    // A lock file whose removal failed is taken over by the next start.
+    const bool lock_kept = struck.name == "unlink" && struck.detail.find("BREVANDOR+lock") != std::string::npos;
     if (outcome != KILLED) {
-        for (const std::string& name : scratch.strangers()) problems << name << " left behind; ";
+        for (const std::string& name : scratch.strangers()) {
+            if (!(lock_kept && name == "BREVANDOR+lock")) problems << name << " left behind; ";
+        }
     }
     // One clean run repairs everything.
     expect_repaired_by_the_next_run(scratch, clean, problems);
@@ -293,14 +299,15 @@ std::string check_two_runs(const fs::path& base, const Kit& kit, const char* pro
         return problems.str();
     }
     // B's selection is the later one when A's last was permanent before B
-    // ran: A had let go of the lock (removed its lock file) after committing
-    // it, before the wait for the q of its quit.
+    // ran: A had let go of the lock (closed what it locked, or removed its
+    // lock file) after committing it, before the wait for the q of its quit.
     const int a_last = entry_everywhere(*clean.states.back().configuration, kit.data.at("SCRNDEF.DAT"), entries);
     bool a_permanent = false;
     for (size_t i = 0; i < call; ++i) {
         const Call& c = clean.calls[i];
-        if (c.commit_of == static_cast<int>(keys_a.size()) - 2 && c.name == "unlink" &&
-            c.detail.find("BREVANDOR+lock") != std::string::npos) {
+        const bool lets_go = (c.name == "unlink" && c.detail.find("BREVANDOR+lock") != std::string::npos) ||
+                             (c.name == "close" && c.detail.find("locked ") != std::string::npos);
+        if (c.commit_of == static_cast<int>(keys_a.size()) - 2 && lets_go) {
             a_permanent = true;
         }
     }
@@ -316,7 +323,7 @@ std::string check_two_runs(const fs::path& base, const Kit& kit, const char* pro
 }
 
 TwoRuns simulate_two_runs(const std::string& fixture, const char* program, const Kit& kit, const std::string& keys_a,
-                          int entries, bool new_kit) {
+                          int entries, bool new_kit, size_t sparser = 1) {
     const fs::path base = fs::temp_directory_path() / ("tworuns-" + fixture + "-" + std::to_string(getpid()));
     Recording clean = record(base / "clean", kit, keys_a, program);
     EXPECT_FALSE(clean.calls.empty());
@@ -324,7 +331,7 @@ TwoRuns simulate_two_runs(const std::string& fixture, const char* program, const
     std::mutex lock;
     const struct { const char* keys; int entry; } b_runs[] = {{"q\r", 0}, {"1\rq\r", 1}};
     // A new kit's run makes three times the calls: every fourth of them.
-    const size_t step = static_cast<size_t>(call_step()) * (new_kit ? 4 : 1);
+    const size_t step = static_cast<size_t>(call_step()) * (new_kit ? 4 : 1) * sparser;
     const size_t count = (clean.calls.size() + step - 1) / step * 2;
     on_workers(base, count, 4, [&](const fs::path& scratch, size_t i) {
         const size_t call = i / 2 * step;
@@ -426,5 +433,98 @@ TEST(TwoRunsAtOnce, NeitherTearsNorUndoesTheOther) { expect_two_runs_whole(two_s
 
 // On a new kit both would make CONFIGUR.DAT.
 TEST(TwoRunsAtOnce, OnANewKitNeitherReplacesTheOthersFile) { expect_two_runs_whole(new_kit(), true); }
+
+}  // namespace
+
+namespace {
+
+// What an operator, another program or an older kit left under the name
+// of a lock file: the runs lock without it, and leave it as it was. Every
+// fourth call of A's.
+struct Planted {
+    const char* name;
+    void (*make)(const fs::path& at);
+    // Whether it is as made; "" or what changed.
+    std::string (*changed)(const fs::path& at);
+};
+
+constexpr char kOldLockName[] = "BREVANDOR+lock";
+constexpr char kSecret[] = "not the kit's\n";
+
+std::string unchanged_file(const fs::path& file, unsigned mode, uid_t owner) {
+    struct stat facts = {};
+    if (lstat(file.c_str(), &facts) != 0) return "it is gone";
+    if (!S_ISREG(facts.st_mode) || (facts.st_mode & 07777) != mode || facts.st_uid != owner) {
+        return "its mode or owner changed";
+    }
+    return read_if_there(file) == std::string(kSecret) ? "" : "its bytes changed";
+}
+
+const Planted kPlanted[] = {
+    {"Fifo", [](const fs::path& at) { mkfifo((at / kOldLockName).c_str(), 0644); },
+     [](const fs::path& at) -> std::string {
+         struct stat facts = {};
+         return lstat((at / kOldLockName).c_str(), &facts) == 0 && S_ISFIFO(facts.st_mode) ? "" : "the FIFO changed";
+     }},
+    {"Directory", [](const fs::path& at) { fs::create_directory(at / kOldLockName); },
+     [](const fs::path& at) -> std::string {
+         return fs::is_directory(fs::symlink_status(at / kOldLockName)) && fs::is_empty(at / kOldLockName)
+                    ? ""
+                    : "the directory changed";
+     }},
+    // A link to a private file outside the kit.
+    {"LinkToAPrivateFile",
+     [](const fs::path& at) {
+         write_bytes(at.parent_path() / (at.filename().string() + "-private"), kSecret);
+         chmod((at.parent_path() / (at.filename().string() + "-private")).c_str(), 0600);
+         fs::create_symlink(at.parent_path() / (at.filename().string() + "-private"), at / kOldLockName);
+     },
+     [](const fs::path& at) -> std::string {
+         if (!fs::is_symlink(at / kOldLockName)) return "the link changed";
+         return unchanged_file(at.parent_path() / (at.filename().string() + "-private"), 0600, getuid());
+     }},
+    // Another user's private file, and a second name of it.
+    {"AnotherUsersPrivateFile",
+     [](const fs::path& at) {
+         write_bytes(at / kOldLockName, kSecret);
+         chmod((at / kOldLockName).c_str(), 0600);
+         if (chown((at / kOldLockName).c_str(), 65534, 65534) != 0) {}
+     },
+     [](const fs::path& at) -> std::string {
+         return unchanged_file(at / kOldLockName, 0600, getuid() == 0 ? 65534 : getuid());
+     }},
+};
+
+void PrintTo(const Planted& planted, std::ostream* out) { *out << planted.name; }
+
+class UnderTheOldLockName : public ::testing::TestWithParam<Planted> {};
+
+TEST_P(UnderTheOldLockName, TwoRunsLockWithoutItAndLeaveItAsItWas) {
+    const Planted& planted = GetParam();
+    Fixture f = two_selections();
+    f.kit.plant = planted.make;
+    const TwoRuns tally = simulate_two_runs(std::string("planted-") + planted.name, TERMSET_FAULTSIM_PATH, f.kit,
+                                            f.keys, catalog_entries(), false, 4);
+    EXPECT_TRUE(tally.broken.empty());
+    const size_t shown = std::min<size_t>(tally.broken.size(), 10);
+    for (size_t i = 0; i < shown; ++i) ADD_FAILURE() << tally.broken[i];
+    // After a whole run, the object is as it was in both directories. Where
+    // the directory has no lock of its own (the Windows build stands in),
+    // the lock file is needed, and the run reports the file it could not
+    // lock instead.
+    const bool lock_file_needed = std::getenv("BREVANDOR_TEST_LAUNCHER") != nullptr;
+    const fs::path base = fs::temp_directory_path() / (std::string("planted-after-") + planted.name + "-" +
+                                                       std::to_string(getpid()));
+    {
+        Scratch scratch(base, f.kit);
+        const kit_runs::Run whole = scratch.termset(f.keys);
+        EXPECT_EQ(whole.status, lock_file_needed ? 2 : 0) << quoted(whole.output);
+        for (const fs::path& dir : {scratch.drive(), scratch.data()}) EXPECT_EQ(planted.changed(dir), "") << dir;
+    }
+    fs::remove_all(base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, UnderTheOldLockName, ::testing::ValuesIn(kPlanted),
+                         [](const ::testing::TestParamInfo<Planted>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -256,6 +256,7 @@ void on_every_call(const RecordedFixture& fixture,
 }
 
 void expect_repaired_by_the_next_run(const Scratch& scratch, const Recording& clean, std::ostringstream& problems) {
+    scratch.wait_for_the_dead_runs_locks();
     const Run again = scratch.termset("q\rq\rq\r");
     if (again.status != 0 && again.status != 1) {
         problems << "the next run ended with status " << again.status << " (signal " << again.signal << "); ";

@@ -61,6 +61,9 @@ Run run(const std::string& program, const std::vector<std::string>& args, const 
 struct Kit {
     std::map<std::string, std::string> drive;  // \CONFIG.SYS, \CONFIG.OLD, \ANSI.SYS
     std::map<std::string, std::string> data;   // SCRNDEF.DAT, CONFIGUR.DAT
+    // Called on each of the two directories once its files are there: what
+    // else lies there.
+    std::function<void(const std::filesystem::path&)> plant;
 };
 
 // The three files termset changes; nullopt: missing.
@@ -94,6 +97,10 @@ public:
         fs::create_directories(drive_);
         for (const auto& [name, bytes] : kit.drive) write_bytes(drive_ / name, bytes);
         for (const auto& [name, bytes] : kit.data) write_bytes(data_ / name, bytes);
+        if (kit.plant) {
+            kit.plant(drive_);
+            kit.plant(data_);
+        }
     }
 
     State state() const {
@@ -104,9 +111,7 @@ public:
     // Names in either directory that are none of the kit's files.
     std::vector<std::string> strangers() const {
         std::vector<std::string> found;
-        // An empty lock file that no run holds is taken over by the next.
-        const char* const known[] = {"CONFIG.SYS", "CONFIG.OLD", "ANSI.SYS", "SCRNDEF.DAT", "CONFIGUR.DAT",
-                                     "BREVANDOR+lock"};
+        const char* const known[] = {"CONFIG.SYS", "CONFIG.OLD", "ANSI.SYS", "SCRNDEF.DAT", "CONFIGUR.DAT"};
         for (const fs::path& dir : {drive_, data_}) {
             for (const auto& entry : fs::directory_iterator(dir)) {
                 const std::string name = entry.path().filename().string();
