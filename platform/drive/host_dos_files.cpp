@@ -52,13 +52,18 @@ uint8_t look_up(const DosRequest& request, NamedFile& file, uint8_t reserved_err
     }
     if (!file.entry.exists) return 0;
     file.target = file.entry.info;
-    if (!(file.entry.info.type == HostFileType::LINK)) return 0;
-    if (host_file_calls.stat(file.path.text, &file.target) != 0) {
-        return errno == ENOENT ? 0 : dos_error_from_errno(errno, DosActivity::NAME);
+    if (file.entry.info.type == HostFileType::LINK) {
+        if (host_file_calls.stat(file.path.text, &file.target) != 0) {
+            return errno == ENOENT ? 0 : dos_error_from_errno(errno, DosActivity::NAME);
+        }
+        // A link to a file outside the drive root and the current directory
+        // would let a name of the kit write elsewhere.
+        if (!dos_link_leads_inside(file.path.text)) return DOS_ACCESS_DENIED;
     }
-    // A link to a file outside the drive root and the current directory
-    // would let a name of the kit write elsewhere.
-    return dos_link_leads_inside(file.path.text) ? 0 : DOS_ACCESS_DENIED;
+    // A file with a second name may have it anywhere on the disk, where a
+    // write under the kit's name would change it too: DOS files have one.
+    if (file.target.type == HostFileType::REGULAR && file.target.links > 1) return DOS_ACCESS_DENIED;
+    return 0;
 }
 
 // A DOS drive holds files and directories only; directories are not opened

@@ -75,6 +75,31 @@ TEST_F(HostRefusalsTest, LinksAreFollowedOnlyInsideTheDrive) {
     std::filesystem::remove_all(drive);
 }
 
+// A file with a second name, here or outside the drive, or a link to one:
+// refused with 5 for every access and for a create over it, and neither
+// name's file is changed. The same file with one name again opens.
+TEST_F(HostRefusalsTest, FilesWithMoreThanOneNameAreRefused) {
+    const std::string outside = make_scratch_directory("hard-links-outside-");
+    ASSERT_FALSE(outside.empty());
+    write_host_file(outside + "/SECRET.DAT", "secret");
+    ASSERT_EQ(link((outside + "/SECRET.DAT").c_str(), "CONFIG.OLD"), 0);
+    write_host_file("TWICE.DAT", "twice");
+    ASSERT_EQ(link("TWICE.DAT", "AGAIN.DAT"), 0);
+    ASSERT_EQ(symlink("TWICE.DAT", "TOTWICE.DAT"), 0);
+    for (const char* name : {"CONFIG.OLD", "TWICE.DAT", "AGAIN.DAT", "TOTWICE.DAT"}) {
+        SCOPED_TRACE(name);
+        for (const uint8_t access : {0, 1, 2}) EXPECT_EQ(dos::open(name, access), -5) << int(access);
+        EXPECT_EQ(dos::create(name), -5);
+    }
+    EXPECT_EQ(read_host_file(outside + "/SECRET.DAT"), "secret");
+    EXPECT_EQ(read_host_file("TWICE.DAT"), "twice");
+    ASSERT_EQ(unlink("AGAIN.DAT"), 0);
+    const int handle = dos::open("TWICE.DAT", 2);
+    ASSERT_GT(handle, 4);
+    EXPECT_EQ(dos::close(handle), 0);
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(HostRefusalsTest, CreatedFilesAreTheOwnersWhateverTheUmask) {
     for (const mode_t mask : {0277, 0222, 0077}) {
         SCOPED_TRACE(mask);
