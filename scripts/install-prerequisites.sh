@@ -41,6 +41,7 @@ file               test  no   command:file
 clang              test  no   command:clang++
 libclang-rt-14-dev test  no   glob:/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a
 valgrind           test  no   command:valgrind
+xfsprogs           test  no   command:mkfs.xfs
 g++-mingw-w64-x86-64 windows no command:x86_64-w64-mingw32-g++-posix
 googletest         windows no  file:/usr/src/googletest/CMakeLists.txt
 wine               test  no   command:wine
@@ -60,6 +61,7 @@ purpose() {
     dpkg-dev|lintian|binutils|file) echo "the package checks" ;;
     clang|libclang-rt-14-dev) echo "the fuzz targets" ;;
     valgrind) echo "make memcheck" ;;
+    xfsprogs) echo "the disk mounted again, on a second file system" ;;
     g++-mingw-w64-x86-64|wine|wine64|googletest) echo "the Windows build and its suites under wine" ;;
     strace|whiptail|dialog) echo "the benchmark" ;;
     *) echo "the build" ;;
