@@ -203,7 +203,9 @@ bool dos_journal_reserved_name(const char* name) {
 const char* dos_journal_suffix_of(const char* name, size_t length) {
     for (const char* suffix : DOS_COMPANION_SUFFIXES) {
         const size_t suffix_length = std::strlen(suffix);
-        if (length > suffix_length && std::strcmp(name + length - suffix_length, suffix) == 0) return suffix;
+        if (length > suffix_length && std::memcmp(name + length - suffix_length, suffix, suffix_length) == 0) {
+            return suffix;
+        }
     }
     return nullptr;
 }

@@ -204,6 +204,49 @@ int put_back(const char* companion, bool* changed) {
     return error;
 }
 
+// The length of the name a file had before the host moved it aside to
+// free that name (NAME~N-PROCESS, on Windows, where an open file's name is
+// not freed by its removal), or 0 when name is no such name.
+size_t aside_of(const char* name, size_t length) {
+    size_t at = length;
+    const auto digits_before = [&](char mark) {
+        const size_t end = at;
+        while (at > 0 && name[at - 1] >= '0' && name[at - 1] <= '9') --at;
+        if (at == end || at == 0 || name[at - 1] != mark) return false;
+        --at;
+        return true;
+    };
+    return digits_before('-') && digits_before('~') ? at : 0;
+}
+
+// A name moved aside and not removed, as when the run was killed between
+// the two steps: of a companion, the lock file or the data file to be
+// opened (its committed file has the name now), a plain file of this
+// user's. It goes, if it can; nothing reads it.
+int remove_aside(const char* directory, const char* name, size_t base_length, const char* wanted, bool* changed) {
+    const char* suffix = dos_journal_suffix_of(name, base_length);
+    const size_t data_length = suffix != nullptr ? base_length - std::strlen(suffix) : base_length;
+    const bool lock = base_length == sizeof DOS_LOCK_NAME - 1 && std::memcmp(name, DOS_LOCK_NAME, base_length) == 0;
+    if (!lock && !dos_journal_same_name(name, data_length, wanted)) return 0;
+    char aside[DOS_COMPANION_PATH_SIZE];
+    const size_t directory_length = std::strlen(directory);
+    const size_t length = std::strlen(name);
+    if (directory_length + 1 + length + 1 > sizeof aside) return 0;
+    std::memcpy(aside, directory, directory_length);
+    aside[directory_length] = '/';
+    std::memcpy(aside + directory_length + 1, name, length + 1);
+    HostFileInfo info;
+    if (host_file_calls.lstat(aside, &info) != 0) return errno == ENOENT ? 0 : errno;
+    if (info.type != HostFileType::REGULAR || info.owner != host_file_calls.user()) {
+        tell_left_alone(aside, "left as it is: not a plain file of this user");
+        return 0;
+    }
+    // One this run still holds open is removed already, and goes with
+    // its close: a failure here stops nothing.
+    if (unlink_existing(aside) == 0) *changed = true;
+    return 0;
+}
+
 // A sweep puts back only the file that is to be opened: what lies beside a
 // file that the program never opens is not the program's to act on.
 struct Sweep {
@@ -217,6 +260,10 @@ struct Sweep {
 bool visit(const char* name, void* context) {
     auto& sweep = *static_cast<Sweep*>(context);
     const size_t length = std::strlen(name);
+    if (const size_t base_length = aside_of(name, length)) {
+        sweep.error = remove_aside(sweep.directory, name, base_length, sweep.wanted, &sweep.changed);
+        return sweep.error == 0;
+    }
     const char* suffix = dos_journal_suffix_of(name, length);
     if (suffix == nullptr) return true;
     sweep.saw_companion = true;
@@ -452,10 +499,13 @@ int dos_journal_sweep(const char* path, size_t directory_length) {
 
 namespace {
 
-// A companion, or a lock file a killed run left (where directories have
-// no lock of their own): the start takes the lock, and so removes it.
+// A companion, a lock file a killed run left (where directories have no
+// lock of their own: the start takes the lock, and so removes it), or a
+// name moved aside.
 bool stop_at_companion(const char* name, void* context) {
-    if (dos_journal_suffix_of(name, std::strlen(name)) == nullptr && std::strcmp(name, DOS_LOCK_NAME) != 0) {
+    const size_t length = std::strlen(name);
+    if (dos_journal_suffix_of(name, length) == nullptr && std::strcmp(name, DOS_LOCK_NAME) != 0 &&
+        aside_of(name, length) == 0) {
         return true;
     }
     *static_cast<bool*>(context) = true;

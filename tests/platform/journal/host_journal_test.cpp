@@ -450,6 +450,25 @@ TEST_P(RepairAtTheStart, LeavesAloneWhatIsNotTheKitsToChange) {
 INSTANTIATE_TEST_SUITE_P(Companions, RepairAtTheStart, ::testing::ValuesIn(kLeftAlone),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// Names the host moved aside to free them (Windows: NAME~N-PROCESS) and a
+// kill kept from going: those of the file opened, its companions and the
+// lock file go at the next start; what only looks like one, or belongs to
+// a file not opened, stays.
+TEST_F(HostJournalTest, NamesMovedAsideGoAtTheNextStart) {
+    write_file("D.DAT", kKept);
+    const char* const gone[] = {"D.DAT~1-1464", "D.DAT+journal~2-1464", "D.DAT+part~3-7", "BREVANDOR+lock~4-1372"};
+    const char* const kept[] = {"NOTES.TXT~1-1464", "D.DAT~1", "D.DAT~-1", "D.DAT~1-", "D.DAT~a-1", "D.DAT1-1"};
+    for (const char* name : gone) write_file(name, "old");
+    for (const char* name : kept) write_file(name, kKept);
+    ASSERT_EQ(mkdir("D.DAT~5-1464", 0755), 0);
+    dos::next_start_opens("D.DAT");
+    for (const char* name : gone) EXPECT_NE(access(name, F_OK), 0) << name << " is left";
+    for (const char* name : kept) EXPECT_EQ(read_file(name), kKept) << name;
+    struct stat info;
+    EXPECT_EQ(lstat("D.DAT~5-1464", &info), 0) << "a directory is not the host's";
+    EXPECT_EQ(read_file("D.DAT"), kKept);
+}
+
 }  // namespace
 
 namespace {
