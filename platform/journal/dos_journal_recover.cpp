@@ -87,6 +87,10 @@ bool in_use_here(const char* path) {
     return dos_journal_pending(info.device, info.inode) >= 0;
 }
 
+// Whether a failure says that the drive or the directory cannot be
+// written: what is left there stays until a start that may write.
+bool read_only(int error) { return error == EROFS; }
+
 int unlink_existing(const char* path) {
     return host_file_calls.unlink(path) == 0 || errno == ENOENT ? 0 : errno;
 }
@@ -113,15 +117,31 @@ int put_back_from_journal(const char* journal, const char* path) {
     // A file half put back by a repair that was killed holds, piece by
     // piece, the bytes written or the committed ones: the stamp explains it,
     // and the next start goes on.
-    const int error = dos_journal_replay(fd, path, true, &found);
+    int error = dos_journal_replay(fd, path, true, &found);
     host_file_calls.close(fd);
+    // On a drive that cannot be written nothing can be put back: the file
+    // is read as it is, and put back by the first start that may write.
+    if (read_only(error)) {
+        tell_left_alone(journal, "left as it is: the drive cannot be written, so its file is read as it is");
+        return 0;
+    }
     // One that is none of the kit's, or another file's, is left alone.
     if (error == 0 && found == DosReplay::NOT_ITS) tell_left_alone(journal, NOT_MADE_FOR_IT);
     if (error != 0 || found == DosReplay::NOT_ITS) return error;
+    error = unlink_existing(journal);
+    if (read_only(error)) {
+        tell_left_alone(journal, found == DosReplay::INCOMPLETE
+                                     ? "left as it is: the drive cannot be written; its header never reached the "
+                                       "disk, so nothing was changed"
+                                     : "left as it is: the drive cannot be written; its file is put back");
+        return 0;
+    }
     // One whose header never reached the disk was never acted on: its file
     // was not written, and it only goes.
-    if (found == DosReplay::INCOMPLETE) tell_left_alone(journal, "removed: its header never reached the disk, so nothing was changed");
-    return unlink_existing(journal);
+    if (error == 0 && found == DosReplay::INCOMPLETE) {
+        tell_left_alone(journal, "removed: its header never reached the disk, so nothing was changed");
+    }
+    return error;
 }
 
 // A data file that is a link is repaired through it only when the link
@@ -141,15 +161,21 @@ bool links_beside(const char* path) {
     return host_file_calls.lstat(beside, &info) == 0 && info.type == HostFileType::REGULAR;
 }
 
+// A companion of this user's, or of the administrator's, who may change
+// every file anyway: a run of root's in a user's kit that was killed left
+// it, and the user's next start puts the file back with it. Another user's
+// could have been made to change this user's file.
+bool trusted_owner(const HostFileInfo& info) { return info.owner == host_file_calls.user() || info.owner == 0; }
+
 // What the repair may act on: a companion that is a regular file of this
-// user, beside a data file that is a regular file, a link to one beside it,
+// user or of root, beside a data file that is a regular file, a link to one beside it,
 // or not there. Anything else (a link that leads elsewhere; a directory, a
 // FIFO or a device; a file of another user) is left alone, and told of.
 // Answers nullptr, or why the companion is left alone.
 const char* why_not_repaired(const char* companion, const char* path) {
     HostFileInfo info;
     if (host_file_calls.lstat(companion, &info) != 0) return "left as it is: it cannot be looked at";
-    if (info.type != HostFileType::REGULAR || info.owner != host_file_calls.user()) {
+    if (info.type != HostFileType::REGULAR || !trusted_owner(info)) {
         return "left as it is: not a plain file of this user";
     }
     if (host_file_calls.lstat(path, &info) != 0) {
@@ -173,7 +199,7 @@ int remove_part(const char* part) {
     HostFileInfo info;
     if (host_file_calls.lstat(part, &info) != 0) return errno == ENOENT ? 0 : errno;
     if (dos_journal_pending(info.device, info.inode) >= 0) return 0;
-    if (info.type != HostFileType::REGULAR || info.owner != host_file_calls.user()) {
+    if (info.type != HostFileType::REGULAR || !trusted_owner(info)) {
         tell_left_alone(part, "left as it is: not a plain file of this user");
         return 0;
     }

@@ -130,6 +130,20 @@ TEST(ReadOnlyDriveRoot, ACompleteConfigSysNeedsNoWrite) {
     EXPECT_EQ(record(kit.get("CONFIGUR.DAT"), 1).substr(0, 4), "Beta");
 }
 
+// What a killed run left beside \CONFIG.SYS cannot go from a read-only
+// root: it is left for a start that may write, and the run goes on.
+TEST(ReadOnlyDriveRoot, ALeftoverJournalIsLeftAndTheRunGoesOn) {
+    if (!can_mount_privately()) GTEST_SKIP() << "needs root and a mount namespace of its own";
+    Kit kit;
+    kit.put("SCRNDEF.DAT", catalog({"Alpha", "Beta"}));
+    kit.put("CONFIGUR.DAT", configuration(zero_record()));
+    kit.put_root("CONFIG.SYS+journal", std::string(4096, '\0'));
+    const RunResult result = run_with_read_only_root(kit, "2\rQ\r", kit.options(Build::pc).env[0].second);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.output.find("FIO ERROR"), std::string::npos) << result.output;
+    EXPECT_EQ(record(kit.get("CONFIGUR.DAT"), 1).substr(0, 4), "Beta");
+}
+
 TEST(ReadOnlyDriveRoot, AnIncompleteConfigSysReportsTheBackup) {
     if (!can_mount_privately()) GTEST_SKIP() << "needs root and a mount namespace of its own";
     Kit kit;

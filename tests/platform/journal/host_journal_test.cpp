@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
+#include <grp.h>
 #include <functional>
 #include <map>
 #include <set>
@@ -449,6 +450,39 @@ TEST_P(RepairAtTheStart, LeavesAloneWhatIsNotTheKitsToChange) {
 
 INSTANTIATE_TEST_SUITE_P(Companions, RepairAtTheStart, ::testing::ValuesIn(kLeftAlone),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// A run of root's killed in a user's kit left its journal, root's own,
+// beside the user's file: the user's next start puts the file back with
+// it, and it goes. Another user's journal is left alone.
+TEST_F(HostJournalTest, RootsJournalInAUsersKitPutsTheFileBack) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    constexpr uid_t kUser = 65534;
+    write_file("D.DAT", "0123XXXXXX");
+    write_file("D.DAT+journal", journal_for("D.DAT", 10, {{0, "abcd"}}));
+    write_file("E.DAT", "0123XXXXXX");
+    write_file("E.DAT+journal", journal_for("E.DAT", 10, {{0, "abcd"}}));
+    ASSERT_EQ(chown(".", kUser, kUser), 0);
+    ASSERT_EQ(chown("D.DAT", kUser, kUser), 0);
+    ASSERT_EQ(chown("E.DAT", kUser, kUser), 0);
+    ASSERT_EQ(chown("E.DAT+journal", 4242, 4242), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kUser) != 0 || setuid(kUser) != 0) _exit(100);
+        const int error_output = ::open("/dev/null", O_WRONLY);
+        if (error_output < 0 || dup2(error_output, STDERR_FILENO) < 0) _exit(101);
+        dos::next_start_opens("D.DAT");
+        dos::next_start_opens("E.DAT");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read_file("D.DAT"), "abcdXXXXXX");
+    EXPECT_NE(access("D.DAT+journal", F_OK), 0) << "root's journal is left";
+    EXPECT_EQ(read_file("E.DAT"), "0123XXXXXX");
+    EXPECT_EQ(access("E.DAT+journal", F_OK), 0);
+}
 
 // Names the host moved aside to free them (Windows: NAME~N-PROCESS) and a
 // kill kept from going: those of the file opened, its companions and the
