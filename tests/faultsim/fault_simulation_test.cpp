@@ -232,10 +232,15 @@ int entry_everywhere(const std::string& configuration, const std::string& catalo
 // On a new kit (new_kit) both runs may make CONFIGUR.DAT: the one that
 // finds the other's file made meanwhile is refused, whichever it is, and
 // the file holds what the other run's screen showed last as set.
-std::string check_two_runs(const fs::path& base, const Kit& kit, const char* program, const std::string& keys_a,
-                           const Recording& clean, size_t call, const std::string& keys_b, int entry_b,
-                           int entries, bool new_kit, bool* b_refused) {
-    Scratch scratch(base, kit);
+// Run A held before its call-th host file call while run B runs with its
+// keys and ends; then A goes on. "" or why A could not be held there.
+struct HeldPair {
+    Run a;
+    Run b;
+    size_t shown_by_a = 0;  // what A had shown while held
+};
+std::string run_held_pair(Scratch& scratch, const fs::path& base, const char* program, const std::string& keys_a,
+                          const Recording& clean, size_t call, const std::string& keys_b, HeldPair& pair) {
     const fs::path hold = base / "held";
     Started a = scratch.start_termset(program, keys_a,
                                       {"BREVANDOR_FAULT_HOLD=" + std::to_string(call + 1),
@@ -256,10 +261,24 @@ std::string check_two_runs(const fs::path& base, const Kit& kit, const char* pro
         pollfd watch = {a.output, POLLIN, 0};
         if (poll(&watch, 1, 0) <= 0) break;
     }
-    const size_t shown_by_a = a.output_so_far.size();
-    const Run b = scratch.termset(keys_b);
+    pair.shown_by_a = a.output_so_far.size();
+    pair.b = scratch.termset(keys_b);
     fs::remove(hold);
-    const Run done_a = finish(a);
+    pair.a = finish(a);
+    return "";
+}
+
+std::string check_two_runs(const fs::path& base, const Kit& kit, const char* program, const std::string& keys_a,
+                           const Recording& clean, size_t call, const std::string& keys_b, int entry_b,
+                           int entries, bool new_kit, bool* b_refused) {
+    Scratch scratch(base, kit);
+    HeldPair pair;
+    if (std::string why = run_held_pair(scratch, base, program, keys_a, clean, call, keys_b, pair); !why.empty()) {
+        return why;
+    }
+    const Run& done_a = pair.a;
+    const Run& b = pair.b;
+    const size_t shown_by_a = pair.shown_by_a;
 
     std::ostringstream problems;
     if (done_a.timed_out || b.timed_out) return "did not end";
@@ -433,6 +452,81 @@ TEST(TwoRunsAtOnce, NeitherTearsNorUndoesTheOther) { expect_two_runs_whole(two_s
 
 // On a new kit both would make CONFIGUR.DAT.
 TEST(TwoRunsAtOnce, OnANewKitNeitherReplacesTheOthersFile) { expect_two_runs_whole(new_kit(), true); }
+
+// A extends \CONFIG.SYS (backing it up) and then chooses entries 3 and 5,
+// held before each of its calls in turn, while B starts and quits: B finds
+// \CONFIG.SYS as A left it, or extends it itself. Whoever extends it, it is
+// extended once, its backup is the operator's file, CONFIGUR.DAT holds A's
+// last selection unless A reported the file, and nothing is left beside.
+std::string check_extend(const fs::path& base, const Kit& kit, const char* program, const std::string& keys_a,
+                         const Recording& clean, size_t call, int entries) {
+    Scratch scratch(base, kit);
+    HeldPair pair;
+    if (std::string why = run_held_pair(scratch, base, program, keys_a, clean, call, "q\r", pair); !why.empty()) {
+        return why;
+    }
+    std::ostringstream problems;
+    if (pair.a.timed_out || pair.b.timed_out) return "did not end";
+    const auto reported = [](const Run& run) {
+        return run.status == 2 && report_at_end(run.output) != std::string::npos;
+    };
+    for (const auto& [name, run] : {std::pair<const char*, const Run*>{"A", &pair.a}, {"B", &pair.b}}) {
+        if (run->status != 0 && run->status != 1 && !reported(*run)) {
+            problems << "run " << name << " ended with status " << run->status << "; ";
+        }
+    }
+    const State now = scratch.state();
+    const State& last = clean.states.back();
+    if (now.config_sys != last.config_sys) problems << "\\CONFIG.SYS is " << describe(now.config_sys) << "; ";
+    if (now.config_old != last.config_old) problems << "\\CONFIG.OLD is " << describe(now.config_old) << "; ";
+    const int entry = now.configuration ? entry_everywhere(*now.configuration, kit.data.at("SCRNDEF.DAT"), entries)
+                                        : -1;
+    if (entry < 0) problems << "a console record is torn or differs from the others; ";
+    // What A's screen showed last as set: A's keys meet the screens they
+    // were typed for only where A extended the file itself.
+    const std::string shown = "Currently Set Up As:";
+    const size_t at = pair.a.output.rfind(shown);
+    const std::string name =
+        at == std::string::npos ? "" : pair.a.output.substr(at + shown.size(), pair.a.output.find(':', at + shown.size()) -
+                                                                                     at - shown.size());
+    const std::string record =
+        entry > 0 ? kit::record(kit.data.at("SCRNDEF.DAT"), entry) : std::string();
+    if (!reported(pair.a) && entry >= 0 && (name.empty() || record.compare(0, name.size(), name) != 0)) {
+        problems << "CONFIGUR.DAT holds entry " << entry << ", not '" << name << "', which A showed last as set; ";
+    }
+    for (const std::string& name : scratch.strangers()) problems << name << " left behind; ";
+    return problems.str();
+}
+
+TEST(TwoRunsAtOnce, WhileOneExtendsConfigSys) {
+    Fixture f = incomplete_config_sys();
+    f.keys = "b3\r5\rq\r";
+    for (const auto& [name, program] : {std::pair{"pc", TERMSET_FAULTSIM_PATH}}) {
+        const fs::path base = fs::temp_directory_path() / ("tworuns-extend-" + std::string(name) + "-" +
+                                                           std::to_string(getpid()));
+        const Recording clean = record(base / "clean", f.kit, f.keys, program);
+        ASSERT_FALSE(clean.calls.empty());
+        std::vector<std::string> broken;
+        std::mutex lock;
+        const size_t step = static_cast<size_t>(call_step());
+        const size_t count = (clean.calls.size() + step - 1) / step;
+        on_workers(base, count, 4, [&](const fs::path& scratch, size_t i) {
+            const size_t call = i * step;
+            const std::string problem = check_extend(scratch, f.kit, program, f.keys, clean, call, catalog_entries());
+            if (problem.empty()) return;
+            std::lock_guard<std::mutex> hold(lock);
+            broken.push_back("A held before call " + std::to_string(call + 1) + " (" + clean.calls[call].name + " " +
+                             clean.calls[call].detail + "): " + problem);
+        });
+        fs::remove_all(base);
+        std::sort(broken.begin(), broken.end());
+        std::printf("two-runs-extend-%s: run A held before each of its %zu host file calls (every %zu.), B quitting; "
+                    "%zu broken\n",
+                    name, clean.calls.size(), step, broken.size());
+        EXPECT_TRUE(broken.empty());
+        for (size_t i = 0; i < broken.size() && i < 20; ++i) ADD_FAILURE() << broken[i];
+    }
+}
 
 }  // namespace
 
