@@ -98,12 +98,17 @@ KeyMeaning meaning_of(const TerminalKeyCapabilityRow& row, bool vt220_numbering)
 bool is_printable(unsigned char byte) { return byte >= 0x20 && byte < DELETE; }
 
 // A string is a key when a control byte, DEL or a byte from 0x80 on begins
-// it: one that begins with a printable character would hold up typing it.
-// Two strings stay what the terminal's own keys make of them: the erase
-// character is Backspace and CR alone is Enter, whatever key claims them;
-// and Escape alone stays Escape.
+// it, or a printable character that a control byte follows (Hazeltine's
+// tilde lead-in): that character is held back only for the moment the
+// key's next byte takes, and a character that no control byte follows in
+// that moment is itself. One that two printable characters begin would
+// hold up typing them, and stays text. Two strings stay what the
+// terminal's own keys make of them: the erase character is Backspace and
+// CR alone is Enter, whatever key claims them; and Escape alone stays
+// Escape.
 bool usable(const TerminfoString& string, int erase_char) {
-    if (string.length == 0 || is_printable(string.bytes[0])) return false;
+    if (string.length == 0) return false;
+    if (is_printable(string.bytes[0]) && (string.length < 2 || is_printable(string.bytes[1]))) return false;
     if (string.length > 1) return true;
     const unsigned char byte = string.bytes[0];
     return byte != erase_char && byte != '\r' && byte != ESCAPE;

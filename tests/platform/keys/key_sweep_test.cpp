@@ -1,7 +1,7 @@
 // Every key of every entry in the machine's terminfo database, typed as the
 // terminal sends it, as the
 // translator reads it with that entry's table on a terminal whose erase
-// character is DEL: each key with a PC meaning reads as that key, each key
+// character is the one its Backspace key sends: each key with a PC meaning reads as that key, each key
 // without one is swallowed, and where a rule makes a string something else
 // it is that and counted as such. Prints the figures per family.
 #include <filesystem>
@@ -22,7 +22,23 @@
 
 namespace {
 
-constexpr int ERASE = 127;  // a pseudo-terminal's erase character
+// The terminal's erase character, as its line is set up for it: the byte
+// its Backspace key sends (kbs, when that is one control byte); else ^H
+// where another of its keys sends DEL (as a login that met the terminal's
+// Backspace sets it); else DEL, a pseudo-terminal's own.
+constexpr int DEL = 127;
+int erase_of(const TerminfoString (&strings)[TERMINAL_KEY_CAPABILITIES]) {
+    bool del_is_a_key = false;
+    for (int capability = 0; capability < TERMINAL_KEY_CAPABILITIES; ++capability) {
+        const TerminfoString& string = strings[capability];
+        if (std::string(terminal_key_capabilities[capability].name) == "kbs") {
+            if (string.length == 1 && (string.bytes[0] < 0x20 || string.bytes[0] == DEL)) return string.bytes[0];
+            continue;
+        }
+        if (string.length == 1 && string.bytes[0] == DEL) del_is_a_key = true;
+    }
+    return del_is_a_key ? 8 : DEL;
+}
 
 // The entries of the standard places, each name once, as the reader finds
 // them first.
@@ -60,16 +76,23 @@ struct Family {
 };
 
 const std::vector<Family> FAMILIES = {
-    {"TeleVideo", {"tvi", "tv9"}}, {"Wyse", {"wy"}},           {"Lear Siegler ADM", {"adm"}},
-    {"VT52", {"vt52"}},            {"IBM", {"ibm"}},            {"HP", {"hp"}},
+    {"TeleVideo", {"tvi", "tv9"}},
+    {"Wyse", {"wy"}},
+    {"Lear Siegler ADM", {"adm"}},
+    {"Hazeltine", {"hz", "hazel"}},
+    {"VT52", {"vt52"}},
+    {"IBM", {"ibm"}},
+    {"HP", {"hp"}},
     {"AT&T", {"att", "tty5", "5420", "4410", "4415", "4418", "4424", "4425", "513", "5620", "610", "630", "730"}},
-    {"ANSI / PC, ansi.sys", {"ansi", "pc", "nansi", "pcansi"}},
-    {"QNX", {"qnx"}},              {"SCO console, cons25, PuTTY SCO", {"scoansi", "cons25", "putty-sco"}},
-    {"xterm, rxvt, Linux, screen/tmux, VT100-VT510",
-     {"xterm", "rxvt", "linux", "screen", "tmux", "vt1", "vt2", "vt3", "vt4", "vt5", "konsole", "gnome",
-      "vte", "putty", "st", "foot", "kitty", "alacritty"}},
+    {"ansi, ansi.sys", {"ansi", "pc", "nansi", "pcansi"}},
+    {"QNX", {"qnx"}},
+    {"SCO console", {"scoansi", "putty-sco"}},
+    {"cons25", {"cons25"}},
+    {"linux", {"linux"}},
+    {"vt100, vt220", {"vt1", "vt2", "vt3", "vt4", "vt5"}},
+    {"xterm-likes", {"xterm", "rxvt", "screen", "tmux", "konsole", "gnome", "vte", "putty", "st", "foot", "kitty",
+                     "alacritty"}},
 };
-
 const char* family_of(const std::string& entry) {
     for (const Family& family : FAMILIES) {
         for (const char* prefix : family.prefixes) {
@@ -93,7 +116,7 @@ const char* rule_name(KeyRule rule) {
         case KeyRule::ERASE: return "the erase character stays Backspace";
         case KeyRule::CARRIAGE_RETURN: return "CR alone stays Enter";
         case KeyRule::ESCAPE_ALONE: return "Escape alone stays Escape";
-        case KeyRule::TEXT: return "a string that begins with a printable character stays text";
+        case KeyRule::TEXT: return "a string that two printable characters begin stays text";
         case KeyRule::SHARED: return "an earlier key has the same string";
         case KeyRule::NONE: break;
     }
@@ -111,14 +134,14 @@ struct Bytes {
 };
 
 // Typed as the terminal sends the string: a compiled entry's \200 is NUL.
-std::vector<int> read_keys(const KeyTable& table, const std::string& string) {
+std::vector<int> read_keys(const KeyTable& table, const std::string& string, int erase) {
     std::string sent = string;
     for (char& c : sent) {
         if (c == '\x80') c = '\0';
     }
     Bytes input{sent};
     KeyTranslator translator;
-    key_translator_init(translator, ERASE);
+    key_translator_init(translator, erase);
     key_translator_use_table(translator, &table);
     std::vector<int> keys;
     for (int key; (key = key_translator_next(translator, {Bytes::read, &input})) != KEY_BYTE_END;) {
@@ -144,11 +167,13 @@ TEST(EveryTerminfoEntry, ReadsEveryKeyAsItsPcKeyOrAsARuleSays) {
     Figures all;
     long with_keys = 0;
     std::vector<std::string> wrong;
+    std::vector<std::string> typed;
     for (const std::string& entry : entries) {
         TerminfoString strings[TERMINAL_KEY_CAPABILITIES];
         if (!read_key_strings(entry.c_str(), strings)) continue;
         KeyTable table;
-        terminal_keys_from_strings(strings, ERASE, table);
+        const int erase = erase_of(strings);
+        terminal_keys_from_strings(strings, erase, table);
         Figures& family = families[family_of(entry)];
         bool any = false;
         const bool vt220 = numbers_as_vt220(strings);
@@ -158,16 +183,23 @@ TEST(EveryTerminfoEntry, ReadsEveryKeyAsItsPcKeyOrAsARuleSays) {
             any = true;
             const char* name = terminal_key_capabilities[capability].name;
             const std::vector<int> own = pc_keys_of(name, vt220);
-            const KeyReading reading = keys_read_for(strings, capability, ERASE);
-            const std::vector<int> got = reading.rule == KeyRule::TEXT ? std::vector<int>{} : read_keys(table, string);
+            const KeyReading reading = keys_read_for(strings, capability, erase);
+            const std::vector<int> got = reading.rule == KeyRule::TEXT ? std::vector<int>{} : read_keys(table, string, erase);
             for (Figures* figures : {&family, &all}) {
                 if (!own.empty()) ++figures->tried;
                 if (!own.empty() && got == own) {
                     ++figures->right;
                 } else if (reading.rule != KeyRule::NONE && (reading.rule == KeyRule::TEXT || got == reading.keys)) {
+                    // The erase character is the entry's Backspace here: a key
+                    // that sends it too has Backspace's string.
+                    const KeyRule rule = reading.rule == KeyRule::ERASE && erase != DEL ? KeyRule::SHARED
+                                                                                        : reading.rule;
                     if (!own.empty()) {
                         ++figures->by_rule;
-                        ++figures->rules[reading.rule];
+                        ++figures->rules[rule];
+                        if (figures == &all && reading.rule == KeyRule::TEXT) {
+                            typed.push_back(entry + " " + name + "=" + shown(string));
+                        }
                     } else {
                         ++figures->swallowed;
                     }
@@ -186,21 +218,38 @@ TEST(EveryTerminfoEntry, ReadsEveryKeyAsItsPcKeyOrAsARuleSays) {
 
     std::ostringstream report;
     report << entries.size() << " entries, " << with_keys << " with key capabilities\n";
-    report << std::left << std::setw(46) << "family" << "  read right / tried  by rule  swallowed  wrong\n";
-    auto line = [&](const std::string& name, const Figures& f) {
-        report << std::left << std::setw(46) << name << "  " << std::right << std::setw(7) << f.right << " / "
-               << std::setw(6) << f.tried << "  " << std::setw(7) << f.by_rule << "  " << std::setw(9)
-               << f.swallowed << "  " << std::setw(5) << f.wrong << "\n";
+    report << "keys with a PC meaning: right (read as it), identical (an earlier key of the entry has the same\n"
+              "string, and it reads as that), erase (the erase character stays Backspace), typed (a string\n"
+              "that two printable characters begin stays text), other rules, wrong; then the keys without\n"
+              "a PC meaning swallowed\n";
+    report << std::left << std::setw(16) << "family" << std::right << std::setw(8) << "tried" << std::setw(8)
+           << "right" << std::setw(10) << "identical" << std::setw(7) << "erase" << std::setw(7) << "typed"
+           << std::setw(7) << "other" << std::setw(7) << "wrong" << std::setw(10) << "swallowed" << std::setw(10)
+           << "right or identical\n";
+    const auto share = [](const Figures& f) {
+        return 100.0 * static_cast<double>(f.right + f.rules.at(KeyRule::SHARED)) /
+               static_cast<double>(f.tried > 0 ? f.tried : 1);
     };
-    for (const auto& [name, figures] : families) line(name, figures);
+    auto line = [&](const std::string& name, Figures& f) {
+        for (KeyRule rule : {KeyRule::SHARED, KeyRule::ERASE, KeyRule::TEXT}) f.rules[rule] += 0;
+        const long other = f.by_rule - f.rules[KeyRule::SHARED] - f.rules[KeyRule::ERASE] - f.rules[KeyRule::TEXT];
+        report << std::left << std::setw(16) << name << std::right << std::setw(8) << f.tried << std::setw(8)
+               << f.right << std::setw(10) << f.rules[KeyRule::SHARED] << std::setw(7) << f.rules[KeyRule::ERASE]
+               << std::setw(7) << f.rules[KeyRule::TEXT] << std::setw(7) << other << std::setw(7) << f.wrong
+               << std::setw(10) << f.swallowed << std::setw(9) << std::fixed << std::setprecision(2) << share(f)
+               << "%\n";
+    };
+    for (auto& [name, figures] : families) line(name, figures);
     line("all", all);
-    report << std::fixed << std::setprecision(2) << "read as their PC key: "
-           << 100.0 * static_cast<double>(all.right) / static_cast<double>(all.tried > 0 ? all.tried : 1)
-           << "% of the keys with a PC meaning\n";
     for (const auto& [rule, count] : all.rules) report << "  " << rule_name(rule) << ": " << count << "\n";
+    for (const std::string& t : typed) report << "  typed: " << t << "\n";
     std::cout << report.str();
     RecordProperty("figures", report.str());
 
+    // Every family reads at least 98% of its keys as its PC key or as the
+    // identical string's, and all of them at least 99.5%.
+    for (auto& [name, figures] : families) EXPECT_GE(share(figures), 98.0) << name;
+    EXPECT_GE(share(all), 99.5);
     // Every key reads as its PC key, or as one of the rules says.
     for (const std::string& w : wrong) ADD_FAILURE() << "read wrong: " << w;
     EXPECT_EQ(all.wrong, 0);

@@ -479,6 +479,20 @@ TEST(KeyTranslator, KeysOfOldTerminalsWhateverTheirFirstByte) {
     EXPECT_EQ(keys_of(burst("\xff\xa1\xff\x81"), setup), (std::vector<int>{0, 72, 0, 59}));
 }
 
+// Hazeltine's keys begin with a tilde, and a control byte follows: sent
+// together they are the key; a tilde typed alone, or followed by a
+// character or by a control byte only after the gap, is itself. Two
+// printable characters that begin a string stay text.
+TEST(KeyTranslator, KeysThatAPrintableCharacterBegins) {
+    const KeyTable hazeltine = table_of({{CAP_KCUU1, "~\x0c"}, {CAP_KHOME, "~\x12"}, {CAP_KF1, "ab\x01"}});
+    TranslatorSetup setup;
+    setup.table = &hazeltine;
+    EXPECT_EQ(keys_of(burst("~\x0c~\x12"), setup), (std::vector<int>{0, 72, 0, 71}));
+    EXPECT_EQ(keys_of(burst("~a~"), setup), (std::vector<int>{'~', 'a', '~'}));
+    EXPECT_EQ(keys_of(burst("~") + after_pause("\x0c"), setup), (std::vector<int>{'~', 12}));
+    EXPECT_EQ(keys_of(burst("ab\x01"), setup), (std::vector<int>{'a', 'b', 1}));
+}
+
 // Bytes that begin a string of the entry but go on as none are keys of their
 // own, in their order.
 TEST(KeyTranslator, AStringThatTurnsOutToBeNoneIsReadAgain) {

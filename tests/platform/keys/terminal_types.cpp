@@ -90,7 +90,10 @@ KeyReading keys_read_for(const TerminfoString (&strings)[TERMINAL_KEY_CAPABILITI
     if (string.size() == 1 && byte0 == erase_char) return {{8}, KeyRule::ERASE};
     if (string == "\r") return {{13}, KeyRule::CARRIAGE_RETURN};
     if (string == "\x1b") return {{27}, KeyRule::ESCAPE_ALONE};
-    if (byte0 >= 0x20 && byte0 < 0x7F) return {{}, KeyRule::TEXT};
+    const auto printable = [](unsigned char c) { return c >= 0x20 && c < 0x7F; };
+    if (printable(byte0) && (string.size() < 2 || printable(static_cast<unsigned char>(string[1])))) {
+        return {{}, KeyRule::TEXT};
+    }
     // Where two keys have one string, the first claims it.
     for (int earlier = 0; earlier < capability; ++earlier) {
         if (bytes_of(strings[earlier]) == string) {

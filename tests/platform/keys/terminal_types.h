@@ -31,7 +31,7 @@ enum class KeyRule {
     ERASE,            // the erase character stays Backspace
     CARRIAGE_RETURN,  // CR alone stays Enter
     ESCAPE_ALONE,     // Escape alone stays Escape
-    TEXT,             // a string that begins with a printable character is text
+    TEXT,             // a string that two printable characters begin is text
     SHARED,           // an earlier key has the same string and claims it
 };
 
