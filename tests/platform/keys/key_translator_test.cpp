@@ -430,25 +430,32 @@ void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 class SplitKey : public ::testing::TestWithParam<SplitCase> {};
 
-// A slow link may split a key after any byte: once the bytes so far can
-// only begin a key's string, the rest is waited for.
+// A slow link may split a key after any byte, for as long as a serial line
+// or a poor network stalls: once the bytes so far can only begin a key's
+// string, the rest is waited for, and the Enter after it is Enter. After
+// the first byte, which may be a key by itself, only a stall within the
+// gap is waited for.
 TEST_P(SplitKey, IsOneKeyWhateverByteItIsSplitAfter) {
     const SplitCase& c = GetParam();
     TranslatorSetup setup;
     setup.table = c.table;
     EXPECT_EQ(keys_of(burst(c.key), setup), c.expected) << "in one piece";
+    std::vector<int> then_enter = c.expected;
+    then_enter.push_back(13);
     for (size_t at = 1; at < c.key.size(); ++at) {
-        SCOPED_TRACE("split after byte " + std::to_string(at));
-        std::vector<Arrival> script = burst(c.key);
-        // A split right after a lone first byte waits only the gap: only a
-        // second byte tells a key's string from the byte typed alone.
-        if (at == 1) continue;
-        script[at].delay_ms = 200;
-        EXPECT_EQ(keys_of(script, setup), c.expected);
+        for (const int stall_ms : {50, 200, 900, 1500, 5000}) {
+            if (at == 1 && stall_ms > KEY_SEQUENCE_GAP_MS) continue;
+            SCOPED_TRACE("split after byte " + std::to_string(at) + " for " + std::to_string(stall_ms) + " ms");
+            std::vector<Arrival> script = burst(c.key + "\r");
+            script[at].delay_ms = stall_ms;
+            EXPECT_EQ(keys_of(script, setup), then_enter);
+        }
     }
-    std::vector<Arrival> every_byte = spaced(c.key, 200);
-    if (c.key.size() > 2) every_byte[1].delay_ms = 0;
-    EXPECT_EQ(keys_of(every_byte, setup), c.expected) << "200 ms between all bytes after the second";
+    if (c.key.size() > 2) {
+        std::vector<Arrival> every_byte = spaced(c.key, 200);
+        every_byte[1].delay_ms = 0;
+        EXPECT_EQ(keys_of(every_byte, setup), c.expected) << "200 ms between all bytes after the second";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -458,7 +465,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"F1InApplicationMode", nullptr, ESC + "OP", {0, 59}},
                       SplitCase{"TeleVideoF1", &TVI925, "\x01@\r", {0, 59}},
                       SplitCase{"Vt52KeypadEnter", &VT52, ESC + "?M", {13}},
-                      SplitCase{"EightBitF1", &C1, "\x9b" "11~", {0, 59}}),
+                      SplitCase{"EightBitF1", &C1, "\x9b" "11~", {0, 59}},
+                      SplitCase{"AnsiSysF1", &ANSI_SYS, std::string("\0;", 2), {0, 59}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyTranslator, ALoneEscapeThenABracketIsStillEscapeAndText) {
