@@ -238,6 +238,30 @@ TEST_P(RealConfigSys, LeavesTheMachineNoWorse) {
     EXPECT_EQ(kit.get_root("CONFIG.SYS"), after) << "the second run wrote";
 }
 
+// The benchmark's floor of the edit leaves each file as termset does.
+TEST_P(RealConfigSys, TheEditFloorLeavesWhatTermsetLeaves) {
+    const auto& [file, ansi_present] = GetParam();
+    Kit by_termset;
+    Kit by_floor;
+    for (Kit* kit : {&by_termset, &by_floor}) {
+        if (!ansi_present) kit->remove_root("ANSI.SYS");
+        kit->put_root("CONFIG.SYS", file.text);
+    }
+    by_termset.put("CONFIGUR.DAT", configuration(zero_record()));
+    const RunResult termset = by_termset.run(Build::pc, std::string(ansi_present ? "" : "a") + "b");
+    RunOptions options = by_floor.options(Build::pc);
+    options.program = EDIT_FLOOR_PATH;
+    options.args = {options.env[0].second};
+    const RunResult floor = run_program(options);
+    EXPECT_EQ(floor.exit_status, termset.exit_status);
+    EXPECT_TRUE(same_bytes(by_termset.get_root("CONFIG.SYS"), by_floor.get_root("CONFIG.SYS"))) << "\\CONFIG.SYS";
+    ASSERT_EQ(by_floor.has_root("CONFIG.OLD"), by_termset.has_root("CONFIG.OLD"));
+    if (by_termset.has_root("CONFIG.OLD")) {
+        EXPECT_TRUE(same_bytes(by_termset.get_root("CONFIG.OLD"), by_floor.get_root("CONFIG.OLD")))
+            << "\\CONFIG.OLD";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, RealConfigSys,
                          ::testing::Combine(::testing::ValuesIn(kFiles), ::testing::Bool()),
                          [](const auto& info) {

@@ -1,8 +1,10 @@
 // The PC build's check of \CONFIG.SYS before the catalog screen: its
 // messages and key waits, the files it leaves and the exit status.
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +200,38 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"KeyAfterControlZIgnored", true, "FILES=20\r\n\x1a" "DEVICE=ANSI.SYS\r\n",
                   Outcome::extended, "FILES=20\r\n" + kDevice + kEof, "FILES=20\r\n" + kEof}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The benchmark's floor of the edit does the same job: on every case it
+// leaves \CONFIG.SYS and \CONFIG.OLD byte for byte as termset does, with
+// termset's status, and nothing of its own beside them.
+TEST_P(ConfigSysCheck, TheEditFloorLeavesTheSameFilesAndStatus) {
+    const CheckCase& c = GetParam();
+    Kit kit;
+    if (!c.ansi_present) kit.remove_root("ANSI.SYS");
+    if (c.config_sys)
+        kit.put_root("CONFIG.SYS", *c.config_sys);
+    else
+        kit.remove_root("CONFIG.SYS");
+    RunOptions options = kit.options(Build::pc);
+    const std::string drive = options.env[0].second;
+    options.program = EDIT_FLOOR_PATH;
+    options.args = {drive};
+    const RunResult result = run_program(options);
+    EXPECT_EQ(result.exit_status, c.outcome == Outcome::complete ? 0 : 1);
+    const std::string after = c.outcome == Outcome::complete ? *c.config_sys : c.config_sys_after;
+    EXPECT_TRUE(same_bytes(after, kit.get_root("CONFIG.SYS"))) << "\\CONFIG.SYS";
+    if (c.config_old_after) {
+        ASSERT_TRUE(kit.has_root("CONFIG.OLD"));
+        EXPECT_TRUE(same_bytes(*c.config_old_after, kit.get_root("CONFIG.OLD"))) << "\\CONFIG.OLD";
+    } else {
+        EXPECT_FALSE(kit.has_root("CONFIG.OLD"));
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(drive)) names.push_back(entry.path().filename());
+    for (const std::string& name : names) {
+        EXPECT_TRUE(name == "CONFIG.SYS" || name == "CONFIG.OLD" || name == "ANSI.SYS") << name << " left";
+    }
+}
 
 TEST(ConfigSysBackup, ReplacesAnOlderBackup) {
     Kit kit;
