@@ -11,12 +11,14 @@
  * counts where every start-up choice reads it. \ANSI.SYS missing: the
  * driver is not needed.
  *
- * The file is read once, in one read into memory, its line ends found
- * eight bytes at a time. A complete file ends there (status 0). A missing
+ * The file is read once, 64 KB at a time, its line ends found eight bytes
+ * at a time, and each read's text written to the backup's own name as it
+ * comes (a complete file, which ends there with status 0, then does
+ * without it). A missing
  * one is made under a name of its own, flushed and named (status 1). Else
  * (status 1), the promise termset keeps:
- *   1. the backup, the text and a ^Z, is written in one write under a name
- *      of its own and flushed;
+ *   1. the backup, the text and a ^Z, is complete under a name of its own
+ *      and flushed;
  *   2. an undo record (magic, the file's device and inode, its length, the
  *      offset of the addition, the bytes the addition overwrites, a check)
  *      is written in one write and flushed;
@@ -33,6 +35,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#define CHUNK 65536
 #define LINE_MAX_BYTES 133
 #define FILES_LEAST 20
 #define NAME_MAX_BYTES 70
@@ -345,44 +348,64 @@ static const unsigned char* line_end(const unsigned char* at, const unsigned cha
     return at;
 }
 
-static void scan_text(const unsigned char* text, size_t length, struct scan* s) {
-    memset(s, 0, sizeof *s);
-    s->menu.count = 0;
-    block_named(&s->menu, "COMMON", 6);
-    block_named(&s->menu, "MENU", 4);
-    s->menu.blocks[COMMON].headed = 1;
-    const unsigned char* at = text;
-    const unsigned char* end = text + length;
+/* The scan, fed the text a read at a time: each line's first piece of up
+ * to 133 bytes (its line end included) is read as termset reads it. */
+struct scanner {
+    struct scan s;
+    char head[LINE_MAX_BYTES + 1];
+    size_t head_length;
+    int after_cr;  /* the last read ended with a line's CR */
+};
+
+static void scanner_start(struct scanner* sc) {
+    memset(sc, 0, sizeof *sc);
+    block_named(&sc->s.menu, "COMMON", 6);
+    block_named(&sc->s.menu, "MENU", 4);
+    sc->s.menu.blocks[COMMON].headed = 1;
+}
+
+static void classify(struct scanner* sc) {
+    struct scan* s = &sc->s;
+    sc->head[sc->head_length] = '\0';
+    struct line_facts facts;
+    read_line(sc->head, &facts);
+    if (facts.loads_ansi_sys) s->device = 1;
+    if (facts.sets_enough_files) s->files = 1;
+    if (facts.block_header) {
+        s->has_blocks = 1;
+        s->last_common = facts.common_block;
+    }
+    menu_line(&s->menu, &facts);
+    sc->head_length = 0;
+}
+
+static void scanner_feed(struct scanner* sc, const unsigned char* at, size_t length) {
+    struct scan* s = &sc->s;
+    const unsigned char* end = at + length;
+    if (sc->after_cr && at < end) {
+        sc->after_cr = 0;
+        if (*at == '\n') {
+            s->ends_with_line_feed = 1;
+            ++at;
+        }
+    }
     while (at < end) {
         const unsigned char* stop = line_end(at, end);
-        /* The line's first piece, NUL-terminated as termset reads it. */
-        char piece[LINE_MAX_BYTES + 1];
-        const size_t body = (size_t)(stop - at);
-        size_t taken = body + (stop < end ? 1 : 0);
-        if (taken > LINE_MAX_BYTES) taken = LINE_MAX_BYTES;
-        memcpy(piece, at, taken);
-        piece[taken] = '\0';
-        struct line_facts facts;
-        read_line(piece, &facts);
-        if (facts.loads_ansi_sys) s->device = 1;
-        if (facts.sets_enough_files) s->files = 1;
-        if (facts.block_header) {
-            s->has_blocks = 1;
-            s->last_common = facts.common_block;
-        }
-        menu_line(&s->menu, &facts);
+        size_t take = (size_t)(stop - at) + (stop < end ? 1 : 0);
+        if (take > LINE_MAX_BYTES - sc->head_length) take = LINE_MAX_BYTES - sc->head_length;
+        memcpy(sc->head + sc->head_length, at, take);
+        sc->head_length += take;
         s->text_seen = 1;
-        if (stop == end) {
-            s->ends_with_line_feed = 0;
-            break;
-        }
+        s->ends_with_line_feed = 0;
+        if (stop == end) return;  /* the line goes on in the next read */
+        classify(sc);
         if (*stop == '\r') {
             s->cr_seen = 1;
-            if (stop + 1 < end && stop[1] == '\n') {
+            if (stop + 1 == end) {
+                sc->after_cr = 1;
+            } else if (stop[1] == '\n') {
                 ++stop;
                 s->ends_with_line_feed = 1;
-            } else {
-                s->ends_with_line_feed = 0;
             }
         } else {
             s->lf_alone_seen = 1;
@@ -390,6 +413,10 @@ static void scan_text(const unsigned char* text, size_t length, struct scan* s) 
         }
         at = stop + 1;
     }
+}
+
+static void scanner_end(struct scanner* sc) {
+    if (sc->head_length > 0) classify(sc);
 }
 
 /* ---- The addition ----------------------------------------------------------- */
@@ -489,30 +516,37 @@ int main(int argc, char** argv) {
         return write_new(dir, made, sys, text, strlen(text)) == 0 ? 1 : 2;
     }
     if (fstat(in, &facts) != 0) return 2;
-    const size_t size = (size_t)facts.st_size;
-    unsigned char* bytes = malloc(size + 1);
-    if (bytes == NULL) return 2;
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = pread(in, bytes + got, size - got, (off_t)got);
+    /* One read of each byte, 64 KB at a time; each read's text goes to the
+     * backup at once, which a complete file then does without. */
+    static unsigned char chunk[CHUNK];
+    static struct scanner sc;
+    scanner_start(&sc);
+    const int copy = open(tmp, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (copy < 0) return 2;
+    size_t text_end = 0;
+    for (;;) {
+        const ssize_t n = pread(in, chunk, sizeof chunk, (off_t)text_end);
         if (n < 0) return 2;
         if (n == 0) break;
-        got += (size_t)n;
+        const unsigned char* mark = memchr(chunk, 0x1a, (size_t)n);
+        const size_t text = mark != NULL ? (size_t)(mark - chunk) : (size_t)n;
+        scanner_feed(&sc, chunk, text);
+        if (write_all(copy, chunk, text, (off_t)text_end) != 0) return 2;
+        text_end += text;
+        if (mark != NULL) break;
     }
-    const unsigned char* mark = memchr(bytes, 0x1a, got);
-    const size_t text_end = mark != NULL ? (size_t)(mark - bytes) : got;
-
-    struct scan s;
-    scan_text(bytes, text_end, &s);
+    scanner_end(&sc);
     static char addition[8192];
-    const size_t added = addition_of(&s, ansi_missing, addition);
-    if (added == 0) return 0;
-
-    /* 1. The backup, the text and a ^Z, under a name of its own. */
-    const int copy = open(tmp, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    bytes[text_end] = 0x1a;  /* the byte after the text: the ^Z, or room for it */
-    if (copy < 0 || write_all(copy, bytes, text_end + 1, 0) != 0 || fsync(copy) != 0) return 2;
+    const size_t added = addition_of(&sc.s, ansi_missing, addition);
+    if (added == 0) {
+        close(copy);
+        unlink(tmp);
+        return 0;
+    }
+    /* 1. The backup, ended with a ^Z, on the device. */
+    if (write_all(copy, "\x1a", 1, (off_t)text_end) != 0 || fsync(copy) != 0) return 2;
     close(copy);
+    const size_t got = (size_t)facts.st_size;
     /* 2. The undo record, in one write. */
     const size_t overwritten = got - text_end < added ? got - text_end : added;
     static unsigned char record[8192 + 64];
@@ -522,7 +556,7 @@ int main(int argc, char** argv) {
     r = 8;
     memcpy(record + r, identity, sizeof identity);
     r += sizeof identity;
-    if (mark != NULL) memcpy(record + r, mark, overwritten);
+    if (overwritten > 0 && pread(in, record + r, overwritten, (off_t)text_end) != (ssize_t)overwritten) return 2;
     r += overwritten;
     const uint32_t check = check_of(record, r);
     memcpy(record + r, &check, sizeof check);

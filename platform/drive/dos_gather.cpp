@@ -12,8 +12,12 @@ namespace {
 // The most that one run holds: one host write.
 constexpr uint32_t RUN_SIZE = 65536;
 // A reservation starts at the block of the write that needs it and reaches
-// this far, so that a long run of writes costs one reservation per stretch.
+// this far, or as far again as the writes that followed one another up to
+// it (up to RESERVE_AHEAD_MAX), so that a long run of writes costs a
+// reservation each time it has doubled: a handful for a file of many
+// megabytes.
 constexpr int64_t RESERVE_AHEAD = 262144;
+constexpr int64_t RESERVE_AHEAD_MAX = 16777216;
 // Space reserved past a file's end must be given back, which costs about as
 // much as a hundred small writes: past the end, only writes that follow more
 // than this much written in one go are gathered, so that a file of up to
@@ -55,7 +59,8 @@ int reserve(DosHandle& handle, int64_t from, uint16_t count, bool* room) {
     HostFileInfo info;
     if (host_file_calls.fstat(handle.fd, &info) != 0) return errno;
     const int64_t start = from - from % RESERVE_ALIGNMENT;
-    int64_t stop = smaller(limit, start + RESERVE_AHEAD);
+    const int64_t ahead = smaller(RESERVE_AHEAD_MAX, larger(RESERVE_AHEAD, from - handle.run.sequence_from));
+    int64_t stop = smaller(limit, start + ahead);
     // Writes inside the file reserve no more than the file's own span.
     if (end <= info.size) stop = smaller(stop, info.size);
     int result;
