@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 
+#include "platform/console/console_screen.h"
 #include "platform/system/console_device.h"
 
 namespace {
@@ -36,6 +37,16 @@ void console_output_put(unsigned char byte) {
     // three bytes.
     if (used + CONSOLE_RENDERED_MAX > OUTPUT_BUFFER_SIZE) console_output_flush();
     used += static_cast<size_t>(console_render_byte(rendering, byte, buffer + used));
+    if (rendering != CONSOLE_BYTES_AS_WRITTEN) console_screen_put(byte);
+}
+
+void console_output_redraw() {
+    if (rendering == CONSOLE_BYTES_AS_WRITTEN) return;
+    static unsigned char drawing[CONSOLE_SCREEN_DRAWING_MAX];
+    const size_t length = console_screen_draw(rendering, drawing);
+    console_device_write_at_once(drawing, length);
+    // The screen ends where its cursor is, as it did.
+    line_open.store(length > 0 && drawing[length - 1] != '\n', std::memory_order_relaxed);
 }
 
 void console_output_hand_back() {

@@ -12,6 +12,12 @@ void console_output_put(unsigned char byte);
 // Writes everything collected so far.
 void console_output_flush();
 
+// On a terminal: draws the screen again as the program last drew it
+// (console_screen.h), for a terminal that the shell wrote over while the
+// program was stopped. Safe in a signal handler; nothing with the bytes as
+// written.
+void console_output_redraw();
+
 // At the end of a program on a terminal: when the last line on the screen
 // is still open (the last byte written was not a line feed), writes
 // carriage return and line feed so that the shell's prompt begins a line

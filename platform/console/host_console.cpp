@@ -69,6 +69,7 @@ void host_console_start() {
     const bool raw = console_device_start_terminal(console_output_hand_back_at_once);
     reading_key_events = console_device_reads_key_events();
     if (!raw) return;
+    console_device_on_resume(console_output_redraw);
     key_translator_init(translator, console_device_erase_char());
     key_translator_set_gap(translator, escape_delay_ms());
     key_translator_set_utf8(translator, utf8);

@@ -121,6 +121,8 @@ void console_device_set_keypad(const unsigned char* transmit, size_t transmit_le
     terminal_keypad_set(transmit, transmit_length, local, local_length);
 }
 
+void console_device_on_resume(void (*redraw)()) { terminal_on_resume(redraw); }
+
 void console_device_restore() { terminal_raw_disable(); }
 
 void console_device_exit(int status) { _exit(status & 0xFF); }

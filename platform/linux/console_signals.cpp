@@ -102,12 +102,13 @@ void on_stop(int) {
     sigprocmask(SIG_SETMASK, &held, nullptr);
     const struct sigaction again = stop_action();
     sigaction(SIGTSTP, &again, nullptr);
-    terminal_raw_resume();
+    // The SIGCONT that went on has drawn the screen again already.
+    terminal_raw_resume(false);
 }
 
 // Continued, after a stop that may have let a shell set the terminal its
 // own way (a SIGSTOP cannot be caught to put the settings back first).
-void on_continue(int) { terminal_raw_resume(); }
+void on_continue(int) { terminal_raw_resume(true); }
 
 bool is_ignore(const struct sigaction& action) {
     return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;

@@ -55,6 +55,8 @@ struct KeypadString {
 };
 KeypadString keypad_transmit;
 KeypadString keypad_local;
+// What draws the screen again when raw mode comes back after a stop.
+void (*volatile on_resume)() = nullptr;
 
 // In one non-blocking write: a terminal whose output nobody reads must not
 // hold up a signal's way out. The open file is the shell's too, and finds
@@ -142,17 +144,20 @@ void terminal_raw_pause() {
     errno = saved_errno;
 }
 
-void terminal_raw_resume() {
+void terminal_raw_resume(bool redraw) {
     if (!raw_active) return;
     const int saved_errno = errno;
     // In the background the terminal belongs to someone else; the switch
     // comes with the SIGCONT that brings the program to the foreground.
     if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {
         set_settings(raw_mode_request);
+        if (redraw && on_resume != nullptr) on_resume();
         write_keypad(keypad_transmit);
     }
     errno = saved_errno;
 }
+
+void terminal_on_resume(void (*redraw)()) { on_resume = redraw; }
 
 void terminal_keypad_set(const unsigned char* transmit, size_t transmit_length, const unsigned char* local,
                          size_t local_length) {

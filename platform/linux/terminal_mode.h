@@ -22,7 +22,10 @@ void terminal_raw_disable();
 // Both do nothing unless raw mode is in force; both are safe in a signal
 // handler.
 void terminal_raw_pause();
-void terminal_raw_resume();
+// redraw: and the screen drawn again (terminal_on_resume), once for each
+// continue.
+void terminal_raw_resume(bool redraw);
+void terminal_on_resume(void (*redraw)());
 
 // The terminal's erase character as it was before the switch, or -1.
 int terminal_erase_char();

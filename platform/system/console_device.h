@@ -77,6 +77,11 @@ constexpr size_t CONSOLE_KEYPAD_STRING_MAX = 20;
 void console_device_set_keypad(const unsigned char* transmit, size_t transmit_length, const unsigned char* local,
                                size_t local_length);
 
+// Called when raw mode comes back after a stop, once the terminal is the
+// program's again and before the keypad mode is sent: the screen is drawn
+// again there. A console that keeps its screen (Windows) never calls it.
+void console_device_on_resume(void (*redraw)());
+
 // The terminal's erase character before the switch, or -1.
 int console_device_erase_char();
 

@@ -160,6 +160,9 @@ bool console_device_start_terminal(void (*hand_back)()) {
 // The console reports keys: no terminal's keypad mode to set.
 void console_device_set_keypad(const unsigned char*, size_t, const unsigned char*, size_t) {}
 
+// The console keeps its screen while the program waits; there is no stop.
+void console_device_on_resume(void (*)()) {}
+
 int console_device_erase_char() { return -1; }
 
 void console_device_restore() { console_modes_restore(); }

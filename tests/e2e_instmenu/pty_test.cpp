@@ -7,6 +7,7 @@
 #include <csignal>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -258,15 +259,61 @@ TEST_F(MenuSession, SignalDuringTheMessageWaitAlsoRestores) {
     EXPECT_TRUE(same_settings(session_.settings_at_start(), session_.terminal_settings()));
 }
 
+// The rows of a screen as written: the lines between its line breaks,
+// without their trailing blanks, from the first that holds anything.
+std::vector<std::string> rows_of(const std::string& bytes) {
+    std::vector<std::string> rows;
+    size_t at = 0;
+    for (;;) {
+        const size_t end = bytes.find("\r\n", at);
+        std::string row = bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        if (!rows.empty() || !row.empty()) rows.push_back(row);
+        if (end == std::string::npos) break;
+        at = end + 2;
+    }
+    return rows;
+}
+
 // Signals that do not end the program interrupt its wait for a key; the
-// wait goes on, and is not taken for the end of input.
+// wait goes on, and is not taken for the end of input. Once continued, the
+// program draws its screen again, as it was, the cursor after the prompt:
+// the shell may have written over it meanwhile.
 TEST_F(MenuSession, StopContinueAndResizeDoNotEndTheInput) {
+    const std::string first = session_.output();
     for (int signal_number : {SIGSTOP, SIGCONT, SIGWINCH, SIGCHLD}) {
         session_.send_signal(signal_number);
     }
-    EXPECT_EQ(quiet_output(), "");
+    const std::string again = quiet_output();
+    // A line break for each of the 25 rows first, as the program clears a
+    // screen.
+    std::string breaks;
+    for (int row = 0; row < 25; ++row) breaks += "\r\n";
+    EXPECT_EQ(again.rfind(breaks, 0), 0u) << again;
+    EXPECT_EQ(rows_of(again), rows_of(first));
+    EXPECT_EQ(again.substr(again.size() - 15), "Select- Quit,#:");
     session_.type("4\r");
     EXPECT_EQ(session_.wait().exit_status, 5);
+}
+
+// ^Z at the prompt with an answer begun, then fg: the screen comes back
+// with the answer as typed, and the answer goes on.
+TEST_F(MenuSession, AfterAStopTheScreenIsDrawnAgainWithTheAnswerBegun) {
+    session_.type("1");
+    ASSERT_TRUE(session_.read_until("1"));
+    const std::string before = session_.output();
+    session_.send_signal(SIGTSTP);
+    session_.read_for(200);
+    session_.send_signal(SIGCONT);
+    const std::string again = session_.read_for(300);
+    const std::vector<std::string> rows = rows_of(again);
+    ASSERT_FALSE(rows.empty()) << again;
+    EXPECT_EQ(rows.back(), "Select- Quit,#:1");
+    const std::vector<std::string> shown = rows_of(before);
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.end() - 1),
+              std::vector<std::string>(shown.begin(), shown.end() - 1));
+    session_.type("0\r");
+    EXPECT_EQ(session_.wait().exit_status, 11);
 }
 
 // A shell that takes the terminal back while the program is stopped sets

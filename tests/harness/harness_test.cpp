@@ -65,7 +65,9 @@ TEST(PtyRun, TypesOnlyAfterTheSwitchToRawMode) {
 }
 
 TEST(PtySession, SeesTheSettingsAndHangsUp) {
-    PtySession session(shell("stty -icanon -echo; echo ready; read x; exit 9"));
+    // Only the hang-up ends it: a read that the hang-up ends would let a
+    // shell go on to its next command first, now and then.
+    PtySession session(shell("stty -icanon -echo; echo ready; exec sleep 30"));
     ASSERT_TRUE(session.wait_for_raw_mode());
     ASSERT_TRUE(session.read_until("ready"));
     EXPECT_EQ(session.terminal_settings().c_lflag & ECHO, 0u);
