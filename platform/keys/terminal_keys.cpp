@@ -225,6 +225,47 @@ void add_extended(const char* name, const TerminfoString& value, void* context) 
 
 }  // namespace
 
+namespace {
+
+// A function key whose string says which of F1-F12 it is and its
+// modifiers, Escape [ n ; m ~ (or Escape [ 1 ; m and F1-F4's letter), m the
+// modifiers plus one as xterm sends them: that key, whatever number the
+// entry gives it. An entry that
+// numbers its keys by tens (minix: kf11 is Shift-F1, kf21 Control-F1) is
+// read so as its terminal sends them. False for any other string.
+bool said_by_the_string(const TerminfoString& string, KeyMeaning* meaning) {
+    const unsigned char* b = string.bytes;
+    const int length = string.length;
+    if (length < 6 || b[0] != ESCAPE || b[1] != '[') return false;
+    int at = 2;
+    unsigned number = 0;
+    while (at < length && b[at] >= '0' && b[at] <= '9' && number < 1000) number = number * 10 + (b[at++] - '0');
+    if (at == 2 || at >= length || b[at] != ';') return false;
+    ++at;
+    unsigned parameter = 0;
+    const int parameter_at = at;
+    while (at < length && b[at] >= '0' && b[at] <= '9' && parameter < 1000) parameter = parameter * 10 + (b[at++] - '0');
+    if (at == parameter_at || at != length - 1 || parameter < 2 || parameter > 16 || number > 255) return false;
+    const uint8_t final_byte = b[at];
+    // Only the numbers of F1-F12 say which key; a higher one (the VT220's
+    // F13 on) leaves the entry's numbering to tell.
+    const bool f1_to_f12 = (number >= 11 && number <= 15) || (number >= 17 && number <= 21) || number == 23 ||
+                           number == 24;
+    if (final_byte == '~' ? !f1_to_f12 : (number != 1 || final_byte < 'P' || final_byte > 'S')) return false;
+    uint8_t modifiers = static_cast<uint8_t>(parameter - 1);
+    const KeyCodes* codes = key_sequence_codes(SEQ_CSI, static_cast<uint8_t>(final_byte == '~' ? number : 0),
+                                               final_byte, modifiers);
+    if (codes == nullptr) return false;
+    *meaning = {false, 0, plain_key_codes(key_code_with(*codes, modifiers))};
+    return true;
+}
+
+bool is_function_key(const TerminalKeyCapabilityRow& row) {
+    return row.kind == PcKeyKind::FUNCTION || row.kind == PcKeyKind::NUMBERED_FUNCTION;
+}
+
+}  // namespace
+
 void terminal_keys_from_strings(const TerminfoString (&strings)[TERMINAL_KEY_CAPABILITIES],
                                 int erase_char, KeyTable& table) {
     table.count = 0;
@@ -232,7 +273,10 @@ void terminal_keys_from_strings(const TerminfoString (&strings)[TERMINAL_KEY_CAP
     for (int capability = 0; capability < TERMINAL_KEY_CAPABILITIES; ++capability) {
         const TerminfoString& string = strings[capability];
         if (!usable(string, erase_char)) continue;
-        add_string(table, string, meaning_of(terminal_key_capabilities[capability], vt220_numbering));
+        const TerminalKeyCapabilityRow& row = terminal_key_capabilities[capability];
+        KeyMeaning meaning = meaning_of(row, vt220_numbering);
+        if (is_function_key(row)) (void)said_by_the_string(string, &meaning);
+        add_string(table, string, meaning);
     }
 }
 

@@ -182,7 +182,7 @@ TEST(EveryTerminfoEntry, ReadsEveryKeyAsItsPcKeyOrAsARuleSays) {
             if (string.empty()) continue;
             any = true;
             const char* name = terminal_key_capabilities[capability].name;
-            const std::vector<int> own = pc_keys_of(name, vt220);
+            const std::vector<int> own = pc_keys_of(name, vt220, string);
             const KeyReading reading = keys_read_for(strings, capability, erase);
             const std::vector<int> got = reading.rule == KeyRule::TEXT ? std::vector<int>{} : read_keys(table, string, erase);
             for (Figures* figures : {&family, &all}) {

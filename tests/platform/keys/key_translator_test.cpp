@@ -487,6 +487,20 @@ TEST(KeyTranslator, KeysOfOldTerminalsWhateverTheirFirstByte) {
     EXPECT_EQ(keys_of(burst("\xff\xa1\xff\x81"), setup), (std::vector<int>{0, 72, 0, 59}));
 }
 
+// minix numbers its function keys by tens, and its strings say which key
+// each is: kf11 sends Shift-F1's string, kf21 Control-F1's. They read as
+// the keys their strings name; a VT220 F13 with Shift keeps the number's.
+TEST(KeyTranslator, FunctionKeysWhoseStringSaysWhichKeyTheyAre) {
+    const KeyTable minix = table_of({{CAP_KF1, ESC + "[11~"}, {CAP_KF11, ESC + "[11;2~"},
+                                     {CAP_KF20, ESC + "[21;2~"}, {CAP_KF21, ESC + "[11;5~"},
+                                     {CAP_KF39, ESC + "[25;2~"}});
+    TranslatorSetup setup;
+    setup.table = &minix;
+    EXPECT_EQ(keys_of(burst(ESC + "[11~" + ESC + "[11;2~" + ESC + "[21;2~" + ESC + "[11;5~" + ESC + "[25;2~"),
+                      setup),
+              (std::vector<int>{0, 59, 0, 84, 0, 93, 0, 94, 0, 96}));
+}
+
 // Hazeltine's keys begin with a tilde, and a control byte follows: sent
 // together they are the key; a tilde typed alone, or followed by a
 // character or by a control byte only after the gap, is itself. Two

@@ -66,6 +66,38 @@ const std::map<std::string, std::vector<int>> PC_KEYS = {
 
 }  // namespace
 
+// A function key's string that says which key it is and its modifiers, as
+// xterm sends them: Escape [ n ; m ~ (n 11-15, 17-21, 23, 24 for F1-F12) or
+// Escape [ 1 ; m P-S (F1-F4), m the modifier bits plus one (Shift 1, Alt 2,
+// Control 4). The PC takes Alt before Control before Shift. Empty for any
+// other string.
+std::vector<int> said_by(const std::string& string) {
+    unsigned n = 0, m = 0;
+    char final_byte = 0;
+    int used = 0;
+    if (std::sscanf(string.c_str(), "\x1b[%u;%u%c%n", &n, &m, &final_byte, &used) != 3 ||
+        used != static_cast<int>(string.size()) || m < 2 || m > 8) {
+        return {};
+    }
+    static const std::map<unsigned, int> numbers = {{11, 1}, {12, 2}, {13, 3}, {14, 4}, {15, 5}, {17, 6},
+                                                    {18, 7}, {19, 8}, {20, 9}, {21, 10}, {23, 11}, {24, 12}};
+    int key = 0;
+    if (final_byte == '~' && numbers.count(n) != 0) key = numbers.at(n);
+    if (n == 1 && final_byte >= 'P' && final_byte <= 'S') key = final_byte - 'P' + 1;
+    if (key == 0) return {};
+    const unsigned bits = m - 1;
+    const char modifier = (bits & 2) != 0 ? 'A' : (bits & 4) != 0 ? 'C' : (bits & 1) != 0 ? 'S' : ' ';
+    return {0, function_code(key, modifier)};
+}
+
+std::vector<int> pc_keys_of(const std::string& capname, bool vt220, const std::string& string) {
+    if (capname.size() > 2 && capname.compare(0, 2, "kf") == 0) {
+        const std::vector<int> said = said_by(string);
+        if (!said.empty()) return said;
+    }
+    return pc_keys_of(capname, vt220);
+}
+
 std::vector<int> pc_keys_of(const std::string& capname, bool vt220) {
     if (capname.size() > 2 && capname.compare(0, 2, "kf") == 0 &&
         capname.find_first_not_of("0123456789", 2) == std::string::npos) {
@@ -97,10 +129,10 @@ KeyReading keys_read_for(const TerminfoString (&strings)[TERMINAL_KEY_CAPABILITI
     // Where two keys have one string, the first claims it.
     for (int earlier = 0; earlier < capability; ++earlier) {
         if (bytes_of(strings[earlier]) == string) {
-            return {pc_keys_of(terminal_key_capabilities[earlier].name, vt220), KeyRule::SHARED};
+            return {pc_keys_of(terminal_key_capabilities[earlier].name, vt220, string), KeyRule::SHARED};
         }
     }
-    return {pc_keys_of(terminal_key_capabilities[capability].name, vt220), KeyRule::NONE};
+    return {pc_keys_of(terminal_key_capabilities[capability].name, vt220, string), KeyRule::NONE};
 }
 
 bool package_installed(const std::string& package) {

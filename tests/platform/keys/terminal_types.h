@@ -24,6 +24,10 @@ extern const std::vector<TerminalType> TERMINAL_TYPES;
 // The PC key a capability stands for, by its terminfo name: empty for a key
 // with no PC meaning. vt220: the entry numbers its F-keys as the VT220.
 std::vector<int> pc_keys_of(const std::string& capname, bool vt220);
+// The same for a capability with this string: a function key whose string
+// says which key it is and its modifiers (Escape [ n ; m ~) is that key,
+// whatever its number (minix numbers its Shift-F1 kf11).
+std::vector<int> pc_keys_of(const std::string& capname, bool vt220, const std::string& string);
 
 // Why a key does not read as its own PC key, if it does not.
 enum class KeyRule {
