@@ -418,6 +418,25 @@ void translate_high(KeyTranslator& t, const KeyByteSource& source, int byte) {
     push_key(t, '?');
 }
 
+// The 8-bit introducers, which a terminal set to 8-bit controls sends in
+// place of Escape [ and Escape O (a VT220's or a Wyse 520's).
+constexpr int C1_CSI = 0x9B;
+constexpr int C1_SS3 = 0x8F;
+
+// An 8-bit introducer that a byte of a sequence follows within the gap
+// begins that sequence, read as its 7-bit form is, the entry's keys first:
+// no byte of it is typed. Alone, or before any other byte, it is a byte
+// of its own.
+bool translate_c1_sequence(KeyTranslator& t, const KeyByteSource& source, int byte) {
+    if (byte != C1_CSI && byte != C1_SS3) return false;
+    const int next = read_following(t, source);
+    if (next < 0) return false;
+    read_again(t, next);
+    if (!inside_sequence(next)) return false;
+    push_named(t, read_sequence(t, source, byte == C1_CSI ? '[' : 'O'));
+    return true;
+}
+
 void translate_byte(KeyTranslator& t, const KeyByteSource& source, int byte) {
     // The terminal's erase character is the operator's Backspace, whatever
     // the terminal type says.
@@ -431,6 +450,7 @@ void translate_byte(KeyTranslator& t, const KeyByteSource& source, int byte) {
     } else if (byte == ESCAPE) {
         translate_escape(t, source);
     } else if (byte >= 0x80 && found_in_table(t, &first, 1) == nullptr) {
+        if (translate_c1_sequence(t, source, byte)) return;
         if (t.utf8) {
             translate_utf8(t, source, byte);
         } else {

@@ -487,6 +487,24 @@ TEST(KeyTranslator, KeysOfOldTerminalsWhateverTheirFirstByte) {
     EXPECT_EQ(keys_of(burst("\xff\xa1\xff\x81"), setup), (std::vector<int>{0, 72, 0, 59}));
 }
 
+// A terminal set to 8-bit controls (a Wyse 520's Home is 0x9B 2 6 ~, its
+// entry's khome the 7-bit Escape [ 2 6 ~) sends 0x9B for Escape [ and 0x8F
+// for Escape O: read as those, the entry's keys first, in either locale,
+// and no byte of the sequence typed. Alone, or before a pause, the byte
+// is '?'.
+TEST(KeyTranslator, EightBitIntroducersBeginTheirSequences) {
+    const KeyTable wy520 = table_of({{CAP_KHOME, ESC + "[26~"}, {CAP_KF1, ESC + "OP"}});
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "8-bit");
+        TranslatorSetup setup;
+        setup.table = &wy520;
+        setup.utf8 = utf8;
+        EXPECT_EQ(keys_of(burst("\x9b" "26~\x8fP\x9b" "A"), setup), (std::vector<int>{0, 71, 0, 59, 0, 72}));
+        EXPECT_EQ(keys_of(burst("\x9b") + after_pause("A"), setup), (std::vector<int>{'?', 'A'}));
+        EXPECT_EQ(keys_of(burst("\x9b\r"), setup), (std::vector<int>{'?', 13}));
+    }
+}
+
 // minix numbers its function keys by tens, and its strings say which key
 // each is: kf11 sends Shift-F1's string, kf21 Control-F1's. They read as
 // the keys their strings name; a VT220 F13 with Shift keeps the number's.
