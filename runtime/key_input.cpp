@@ -49,8 +49,13 @@ char* line_input(char* buffer, int size) {
         switch (key) {
         case KEY_NUL:
             return buffer;
-        case KEY_CONTROL_D:
         case KEY_LINE_FEED:
+            // A line feed alone would leave the cursor in its column: the
+            // line ends as a line does, with a carriage return first.
+            con_write_byte(KEY_ENTER);
+            con_write_byte(key);
+            return buffer;
+        case KEY_CONTROL_D:
         case KEY_ENTER:
             con_write_byte(key);
             return (key == KEY_CONTROL_D && position == 0) ? nullptr : buffer;

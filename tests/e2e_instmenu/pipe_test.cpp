@@ -30,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
         MenuRunCase{"SignedNumber", "+5\r", 6, "<menu>+5\r"},
         MenuRunCase{"OnlyFourCharactersCount", "00013\r", 2, "<menu>00013\r"},
         MenuRunCase{"LeadingBlanks", "   10\r", 2, "<menu>   10\r"},
-        MenuRunCase{"LineFeedEndsTheLine", "7\n", 8, "<menu>7\n"},
+        // Echoed as a line ends, the cursor at the left.
+        MenuRunCase{"LineFeedEndsTheLine", "7\n", 8, "<menu>7\r\n"},
         MenuRunCase{"BackspaceEdits", "12\b3\r", 14, "<menu>12\b \b3\r"},
         MenuRunCase{"DeleteIsNotTranslated", "12\x7f\r", 13, "<menu>12\x7f\r"}),
     [](const auto& info) { return std::string(info.param.name); });

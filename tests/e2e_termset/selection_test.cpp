@@ -98,7 +98,9 @@ TEST_P(InvalidEntry, ShowsTheMessageAndChangesNothing) {
     const RunResult result = kit.run(Build::multiuser, c.line + "kQ\r");
 
     const std::string shown = screen(&kVersion, page(kFive, 1, 5), "Old Terminal");
-    EXPECT_TRUE(same_bytes(shown + c.line + invalid_entry() + shown + "Q\r", result.output));
+    // A line feed that ends the answer is echoed as a line ends.
+    const std::string echo = c.line == "\n" ? "\r\n" : c.line;
+    EXPECT_TRUE(same_bytes(shown + echo + invalid_entry() + shown + "Q\r", result.output));
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_TRUE(same_bytes(before, kit.get("CONFIGUR.DAT")));
 }

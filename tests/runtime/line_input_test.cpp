@@ -28,7 +28,7 @@ const std::vector<LineCase> line_cases = {
     {"enter on an empty line", "\r", 27, "\r", "", false, ""},
     {"control-d on an empty line", "\x04", 27, "\x04", "", true, ""},
     {"control-d after text", "12\x04", 27, "12\x04", "12", false, ""},
-    {"line feed ends the line", "7\n", 27, "7\n", "7", false, ""},
+    {"line feed ends the line, echoed as a line ends", "7\n", 27, "7\r\n", "7", false, ""},
     {"backspace edits", "12\b3\r", 27, "12" + erase + "3\r", "13", false, ""},
     {"backspace on an empty line", "\b\r", 27, "\r", "", false, ""},
     {"control-x erases the line", "123\x18" "45\r", 27, "123" + erase + erase + erase + "45\r",
