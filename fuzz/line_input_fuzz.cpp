@@ -86,13 +86,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    ended ? "ended with status " + std::to_string(status) : "returned before the end");
         if (ended) return 0;
 
-        // The terminating key is echoed, except NUL; nothing follows it.
+        // The terminating key is echoed, except NUL, a line feed as a line
+        // ends (carriage return first); nothing follows it.
         std::string echo = ScriptedProgram::console();
         const int terminator = keys[end_key] & 0x7F;
         if (terminator != 0) {
             FUZZ_CHECK(!echo.empty() && static_cast<unsigned char>(echo.back()) == terminator,
                        "terminator not echoed: " + fuzz_quote(echo));
             echo.pop_back();
+            if (terminator == '\n') {
+                FUZZ_CHECK(!echo.empty() && echo.back() == '\r', "line feed echoed alone: " + fuzz_quote(echo));
+                echo.pop_back();
+            }
         }
         std::string shown;
         FUZZ_CHECK(replay_echo(echo, shown), "echo " + fuzz_quote(echo));
