@@ -244,19 +244,44 @@ void time_config_run(ConfigRun& run) {
     run.figures.floor_ms.push_back(floor_ms);
 }
 
-// The flushes of one run of the command under strace, or -1.
-int count_flushes(const ConfigRun& run, const Command& command, const std::string& keys_file,
-                  const std::string& strace, const std::string& log) {
-    if (strace.empty() || command.argv.empty()) return -1;
+// The flushes and the bytes read from files (pread) of one run of the
+// command under strace; -1 each where it cannot be told.
+struct FileCalls {
+    int flushes = -1;
+    long bytes_read = -1;
+};
+FileCalls count_file_calls(const ConfigRun& run, const Command& command, const std::string& keys_file,
+                           const std::string& strace, const std::string& log) {
+    if (strace.empty() || command.argv.empty()) return {};
     prepare_config_run(run);
     int status = -1;
-    timed_pipe_run(with_prefix({strace, "-f", "-o", log, "-e", "trace=fsync,fdatasync", "--"}, command),
+    timed_pipe_run(with_prefix({strace, "-f", "-o", log, "-e", "trace=fsync,fdatasync,pread64", "--"}, command),
                    keys_file, 60000, status);
-    int flushes = 0;
+    FileCalls counts{0, 0};
     for (const std::string& call : trace_calls(read_file(log))) {
-        if (call.find("fsync(") != std::string::npos || call.find("fdatasync(") != std::string::npos) ++flushes;
+        if (call.find("fsync(") != std::string::npos || call.find("fdatasync(") != std::string::npos) {
+            ++counts.flushes;
+        } else if (call.find("pread64(") != std::string::npos) {
+            const size_t equals = call.rfind("= ");
+            if (equals != std::string::npos) counts.bytes_read += std::max(0L, std::atol(call.c_str() + equals + 2));
+        }
     }
-    return flushes;
+    return counts;
+}
+
+// The floor's five flushes alone, as it times them itself.
+void time_floor_flushes(ConfigRun& run, const std::string& log, int rounds) {
+    if (run.floor.argv.empty()) return;
+    Command timed = run.floor;
+    timed.env.push_back("BENCH_FLUSH_TIMES=" + log);
+    for (int round = 0; round < rounds; ++round) {
+        prepare_config_run(run);
+        fs::remove(log);
+        int status = -1;
+        timed_pipe_run(timed, "/dev/null", 60000, status);
+        const std::string text = read_file(log);
+        if (status == 1 && !text.empty()) run.figures.floor_flush_ms.push_back(std::atof(text.c_str()));
+    }
 }
 
 std::string first_line_of(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -422,25 +447,39 @@ int run_bench(const Options& options) {
                           {"4 KB", 4096, false},
                           {"64 KB", 65536, false},
                           {"1 MB", 1048576, false},
-                          {"8 MB", 8388608, false}};
+                          {"8 MB", 8388608, false},
+                          {"32 MB", 33554432, false}};
+    // The build tree's disk, and a tmpfs (/dev/shm) where there is one: the
+    // same runs on each, so that what the disk costs shows apart.
+    struct Place {
+        std::string title;
+        std::string dir;
+    };
+    std::vector<Place> places = {{"build tree's disk", scratch}};
+    const std::string shared_memory = "/dev/shm/brevandor-bench-" + std::to_string(getpid());
+    if (!options.quick && access("/dev/shm", W_OK) == 0) places.push_back({"tmpfs", shared_memory});
     std::vector<ConfigRun> config_runs;
-    for (const Size& size : sizes) {
-        ConfigRun run;
-        run.figures.title = size.title;
-        run.dir = scratch + "/config-" + std::to_string(config_runs.size());
-        fs::create_directories(run.dir);
-        write_catalog(run.dir + "/SCRNDEF.DAT");
-        write_file(run.dir + "/ANSI.SYS", "");
-        run.config_sys = config_sys_text(size.bytes, size.complete);
-        // A changed file waits for a key after the report; then quit.
-        run.keys_file = run.dir + "/keys";
-        write_file(run.keys_file, size.complete ? "Q\r" : " Q\r");
-        run.expected_status = size.complete ? 0 : 1;
-        std::vector<std::string> env = environment;
-        env.back() = "BREVANDOR_DRIVE=" + run.dir;
-        run.command = {{fs::absolute(options.termset).string()}, env, run.dir};
-        if (!size.complete) run.floor = {{fs::absolute(options.edit_floor).string(), run.dir}, env, run.dir};
-        config_runs.push_back(run);
+    for (const Place& place : places) {
+        for (const Size& size : sizes) {
+            if (options.quick && size.bytes > 1048576) continue;
+            ConfigRun run;
+            run.figures.title = size.title + (place.dir == scratch ? "" : ", " + place.title);
+            run.figures.megabytes = size.complete ? 0 : static_cast<double>(size.bytes) / 1048576.0;
+            run.dir = place.dir + "/config-" + std::to_string(config_runs.size());
+            fs::create_directories(run.dir);
+            write_catalog(run.dir + "/SCRNDEF.DAT");
+            write_file(run.dir + "/ANSI.SYS", "");
+            run.config_sys = config_sys_text(size.bytes, size.complete);
+            // A changed file waits for a key after the report; then quit.
+            run.keys_file = run.dir + "/keys";
+            write_file(run.keys_file, size.complete ? "Q\r" : " Q\r");
+            run.expected_status = size.complete ? 0 : 1;
+            std::vector<std::string> env = environment;
+            env.back() = "BREVANDOR_DRIVE=" + run.dir;
+            run.command = {{fs::absolute(options.termset).string()}, env, run.dir};
+            if (!size.complete) run.floor = {{fs::absolute(options.edit_floor).string(), run.dir}, env, run.dir};
+            config_runs.push_back(run);
+        }
     }
     progress("CONFIG.SYS runs");
     for (ConfigRun& run : config_runs) {
@@ -451,14 +490,22 @@ int run_bench(const Options& options) {
     }
     for (ConfigRun& run : config_runs) {
         const std::string name = "config-" + std::to_string(&run - config_runs.data());
-        run.figures.flushes = count_flushes(run, run.command, run.keys_file, strace, logs + "/strace-" + name + ".log");
-        run.figures.floor_flushes =
-            count_flushes(run, run.floor, "/dev/null", strace, logs + "/strace-" + name + "-floor.log");
+        const FileCalls own = count_file_calls(run, run.command, run.keys_file, strace, logs + "/strace-" + name + ".log");
+        const FileCalls floor =
+            count_file_calls(run, run.floor, "/dev/null", strace, logs + "/strace-" + name + "-floor.log");
+        run.figures.flushes = own.flushes;
+        run.figures.bytes_read = own.bytes_read;
+        run.figures.floor_flushes = floor.flushes;
+        run.figures.floor_bytes_read = floor.bytes_read;
+        time_floor_flushes(run, logs + "/flushes-" + name, std::max(1, options.config_rounds / 5));
     }
     for (int round = 0; round < options.config_rounds; ++round) {
         for (size_t i = 0; i < config_runs.size(); ++i) {
             time_config_run(config_runs[(i + static_cast<size_t>(round)) % config_runs.size()]);
         }
+    }
+    for (const Place& place : places) {
+        if (place.dir != scratch) fs::remove_all(place.dir);
     }
 
     struct utsname system = {};
@@ -495,9 +542,14 @@ int run_bench(const Options& options) {
             std::to_string(options.config_rounds) + (options.config_rounds == 1 ? " round" : " rounds") +
             "; the incomplete files lack DEVICE=ANSI.SYS and FILES, so each run "
             "checks, backs up and extends them (restored between runs, not timed); beside each, "
-            "the floor of a durable edit: a C program that reads the file once, backs it up and "
-            "extends it with the same crash safety (an undo record and its name on the device "
-            "before a byte changes) in five flushes; flushes counted with strace",
+            "the floor of a durable edit: a C program that does termset's check (the same result "
+            "bytes on every case of the check's tests), reads each byte once in 64 KB reads, finds "
+            "line ends eight bytes at a time, writes the backup as it reads, and keeps the same "
+            "promise (the backup and an undo record of the overwritten bytes on the device, both "
+            "names flushed, before a byte changes) in five flushes; it draws no screen and reads "
+            "no catalog, which termset's runs include (about the small complete file's time); "
+            "flushes and bytes read counted with strace; on the build tree's disk and on a tmpfs; "
+            "medians and quartiles",
     };
     std::vector<Subject> subjects;
     for (Program& program : programs) subjects.push_back(program.figures);

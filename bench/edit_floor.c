@@ -33,6 +33,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #define CHUNK 65536
@@ -461,10 +462,32 @@ static size_t addition_of(const struct scan* s, int ansi_missing, char* out) {
 
 /* ---- The files ------------------------------------------------------------- */
 
+/* The time spent in the flushes, for the benchmark's figure of what the
+ * disk alone costs (BENCH_FLUSH_TIMES names the file it goes to). */
+static double flush_ms = 0;
+
+static int flush(int fd) {
+    struct timespec before, after;
+    clock_gettime(CLOCK_MONOTONIC, &before);
+    const int result = fsync(fd);
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    flush_ms += (double)(after.tv_sec - before.tv_sec) * 1e3 + (double)(after.tv_nsec - before.tv_nsec) / 1e6;
+    return result;
+}
+
+static void tell_flush_time(void) {
+    const char* file = getenv("BENCH_FLUSH_TIMES");
+    if (file == NULL) return;
+    FILE* out = fopen(file, "w");
+    if (out == NULL) return;
+    fprintf(out, "%.4f\n", flush_ms);
+    fclose(out);
+}
+
 static int flush_directory(const char* dir) {
     const int fd = open(dir, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return -1;
-    const int result = fsync(fd);
+    const int result = flush(fd);
     close(fd);
     return result;
 }
@@ -490,7 +513,7 @@ static uint32_t check_of(const unsigned char* bytes, size_t count) {
 /* A new file's bytes under a name of its own, flushed, then named. */
 static int write_new(const char* dir, const char* temporary, const char* name, const void* bytes, size_t count) {
     const int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || write_all(fd, bytes, count, 0) != 0 || fsync(fd) != 0) return -1;
+    if (fd < 0 || write_all(fd, bytes, count, 0) != 0 || flush(fd) != 0) return -1;
     close(fd);
     return rename(temporary, name) != 0 || flush_directory(dir) != 0 ? -1 : 0;
 }
@@ -544,7 +567,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     /* 1. The backup, ended with a ^Z, on the device. */
-    if (write_all(copy, "\x1a", 1, (off_t)text_end) != 0 || fsync(copy) != 0) return 2;
+    if (write_all(copy, "\x1a", 1, (off_t)text_end) != 0 || flush(copy) != 0) return 2;
     close(copy);
     const size_t got = (size_t)facts.st_size;
     /* 2. The undo record, in one write. */
@@ -562,14 +585,15 @@ int main(int argc, char** argv) {
     memcpy(record + r, &check, sizeof check);
     r += sizeof check;
     const int u = open(undo, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (u < 0 || write_all(u, record, r, 0) != 0 || fsync(u) != 0) return 2;
+    if (u < 0 || write_all(u, record, r, 0) != 0 || flush(u) != 0) return 2;
     close(u);
     /* 3. Both names on the device. */
     if (rename(tmp, old) != 0 || flush_directory(dir) != 0) return 2;
     /* 4. The addition over the ^Z. */
-    if (write_all(in, addition, added, (off_t)text_end) != 0 || fsync(in) != 0) return 2;
+    if (write_all(in, addition, added, (off_t)text_end) != 0 || flush(in) != 0) return 2;
     close(in);
     /* 5. The undo record gone. */
     if (unlink(undo) != 0 || flush_directory(dir) != 0) return 2;
+    tell_flush_time();
     return 1;
 }

@@ -123,34 +123,65 @@ std::string runs_failed(int count) { return std::to_string(count) + " runs faile
 
 std::string flush_cell(int count) { return count < 0 ? "–" : std::to_string(count); }
 
+std::string quartiles_cell(const Spread& s, const char* unit) {
+    if (s.median < 0) return "–";
+    return format("%.2f ", s.median) + unit + " (" + format("%.2f", s.q1) + "…" + format("%.2f", s.q3) + ")";
+}
+
+std::string bytes_cell(long count) {
+    if (count < 0) return "–";
+    if (count >= 1048576) return format("%.1f MB", static_cast<double>(count) / 1048576.0);
+    if (count >= 1024) return format("%.1f KB", static_cast<double>(count) / 1024.0);
+    return std::to_string(count) + " B";
+}
+
 std::string config_table(const std::vector<ConfigCase>& cases) {
-    std::vector<std::string> titles, separator, times, ratios, floors, over_floor, flushes;
+    std::vector<std::string> titles, separator, times, ratios, floors, over_floor, flushes, reads, flush_times;
     const double base = cases.empty() ? -1 : spread_of(cases.front().run_ms).median;
     for (const ConfigCase& c : cases) {
         titles.push_back(c.title);
         separator.push_back("---");
         const Spread s = spread_of(c.run_ms);
-        std::string cell = s.median < 0 ? "–"
-                                        : format("%.1f ms", s.median) + " (" + format("%.1f", s.min) +
-                                              "…" + format("%.1f", s.max) + ")";
+        std::string cell = quartiles_cell(s, "ms");
         if (c.unexpected_runs > 0) cell += ", " + std::to_string(c.unexpected_runs) + " runs failed";
         times.push_back(cell);
         ratios.push_back(s.median < 0 || base <= 0 ? "–" : format("%.1f×", s.median / base));
         const Spread f = spread_of(c.floor_ms);
-        std::string floor_cell = f.median < 0 ? "–"
-                                              : format("%.1f ms", f.median) + " (" + format("%.1f", f.min) +
-                                                    "…" + format("%.1f", f.max) + ")";
+        std::string floor_cell = quartiles_cell(f, "ms");
         if (c.floor_unexpected_runs > 0) floor_cell += ", " + runs_failed(c.floor_unexpected_runs);
         floors.push_back(floor_cell);
         over_floor.push_back(s.median < 0 || f.median <= 0 ? "–" : format("%.2f×", s.median / f.median));
         flushes.push_back(flush_cell(c.flushes) + " / " + flush_cell(c.floor_flushes));
+        reads.push_back(bytes_cell(c.bytes_read) + " / " + bytes_cell(c.floor_bytes_read));
+        flush_times.push_back(quartiles_cell(spread_of(c.floor_flush_ms), "ms"));
+    }
+    // The cost of a megabyte: between the smallest and the largest file of
+    // the cases that name their size and have a floor.
+    std::string per_mb;
+    const ConfigCase* small = nullptr;
+    const ConfigCase* large = nullptr;
+    for (const ConfigCase& c : cases) {
+        if (c.megabytes <= 0 || c.floor_ms.empty() || c.run_ms.empty()) continue;
+        if (small == nullptr || c.megabytes < small->megabytes) small = &c;
+        if (large == nullptr || c.megabytes > large->megabytes) large = &c;
+    }
+    if (small != nullptr && large != nullptr && large->megabytes > small->megabytes) {
+        const double mb = large->megabytes - small->megabytes;
+        const double termset =
+            (spread_of(large->run_ms).median - spread_of(small->run_ms).median) / mb;
+        const double floor =
+            (spread_of(large->floor_ms).median - spread_of(small->floor_ms).median) / mb;
+        per_mb = "\nPer MB (from " + small->title + " to " + large->title + "): termset " +
+                 format("%.3f ms", termset) + ", the floor " + format("%.3f ms", floor) + ".\n";
     }
     return row("", titles) + row("---", separator) +
-           row("whole termset run, median (min…max)", times) +
+           row("whole termset run, median (quartiles)", times) +
            row("time over the small complete file's", ratios) +
-           row("the floor of a durable edit, median (min…max)", floors) +
+           row("the floor of a durable edit, median (quartiles)", floors) +
            row("termset over the floor", over_floor) +
-           row("flushes, termset / floor", flushes);
+           row("flushes, termset / floor", flushes) +
+           row("bytes read from files, termset / floor", reads) +
+           row("the floor's five flushes alone, median (quartiles)", flush_times) + per_mb;
 }
 
 }  // namespace
@@ -163,6 +194,8 @@ Spread spread_of(std::vector<double> values) {
     s.median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     s.min = values.front();
     s.max = values.back();
+    s.q1 = values[(n - 1) / 4];
+    s.q3 = values[(3 * (n - 1)) / 4];
     return s;
 }
 

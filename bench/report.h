@@ -8,6 +8,8 @@ struct Spread {
     double median = -1;
     double min = -1;
     double max = -1;
+    double q1 = -1;  // the quartiles
+    double q3 = -1;
 };
 
 Spread spread_of(std::vector<double> values);
@@ -43,6 +45,15 @@ struct ConfigCase {
     int floor_unexpected_runs = 0;
     int flushes = -1;
     int floor_flushes = -1;
+    // Bytes read from files (pread) by one run of each; -1 where not
+    // measured.
+    long bytes_read = -1;
+    long floor_bytes_read = -1;
+    // The floor's five flushes alone, a run each: the time this job cannot
+    // go below on this disk.
+    std::vector<double> floor_flush_ms;
+    // Megabytes of the file, for the cost per megabyte; 0 for none.
+    double megabytes = 0;
 };
 
 struct RunDescription {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <sys/wait.h>
@@ -191,6 +192,42 @@ INSTANTIATE_TEST_SUITE_P(
         EchoCase{"F11Utf8", "C.UTF-8", F11, "<menu>" + INVALID + "\u2663\r<menu>q\r" + HAND_BACK},
         EchoCase{"F11CLocale", "C", F11, "<menu>" + INVALID + "?\r<menu>q\r" + HAND_BACK}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Letters of other alphabets, an emoji and a byte of 0x80-0x9F, typed on a
+// UTF-8 terminal in the C locale and in C.UTF-8: each is one '?' of the
+// answer. None quits (0x9A folded to 7 bits would be ^Z) and none ends the
+// line: the answer ends with Enter, as an invalid one.
+struct TypedCharacterCase {
+    const char* name;
+    std::string bytes;
+};
+void PrintTo(const TypedCharacterCase& c, std::ostream* os) { *os << c.name; }
+
+class TypedCharacters : public ::testing::TestWithParam<std::tuple<TypedCharacterCase, const char*>> {};
+
+TEST_P(TypedCharacters, AreOneQuestionMarkOfTheAnswer) {
+    const auto& [c, locale] = GetParam();
+    RunOptions options = on_terminal(c.bytes + "\r\rq\r");
+    for (auto& [variable, value] : options.env) {
+        if (variable == "LC_ALL") value = locale;
+    }
+    const RunResult result = run_program(options);
+    EXPECT_EQ(result.exit_status, 15);
+    EXPECT_TRUE(same_bytes(expand_screens("<menu>?\r" + INVALID + "\r<menu>q\r" + HAND_BACK),
+                           result.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, TypedCharacters,
+    ::testing::Combine(::testing::Values(TypedCharacterCase{"CyrillicE", "\xd1\x8d"},
+                                         TypedCharacterCase{"UUmlaut", "\xc3\x9c"},
+                                         TypedCharacterCase{"Emoji", "\xf0\x9f\x98\x80"},
+                                         TypedCharacterCase{"LoneC1Byte", "\x9a"}),
+                       ::testing::Values("C", "C.UTF-8")),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::string(std::get<1>(info.param)) == "C" ? "CLocale" : "Utf8");
+    });
 
 // Over a slow line the bytes of an arrow key come apart. With ESCDELAY
 // longer than the gaps the arrow is still one key and ends the answer
