@@ -178,8 +178,9 @@ std::string check_case(const fs::path& base, const Kit& kit, const std::string& 
                      << describe(later) << difference(file, later) << "); ";
         }
     }
-    // A lock file whose removal failed is taken over by the next start.
-    const bool lock_kept = struck.name == "unlink" && struck.detail.find("BREVANDOR+lock") != std::string::npos;
+    // A lock file that a failed step on it left (its removal, or a lock
+    // that another run seemed to hold) is taken over by the next start.
+    const bool lock_kept = struck.detail.find("BREVANDOR+lock") != std::string::npos;
     if (outcome != KILLED) {
         for (const std::string& name : scratch.strangers()) {
             if (!(lock_kept && name == "BREVANDOR+lock")) problems << name << " left behind; ";
