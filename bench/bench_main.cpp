@@ -465,6 +465,7 @@ int run_bench(const Options& options) {
             ConfigRun run;
             run.figures.title = size.title + (place.dir == scratch ? "" : ", " + place.title);
             run.figures.megabytes = size.complete ? 0 : static_cast<double>(size.bytes) / 1048576.0;
+            run.figures.place = place.title;
             run.dir = place.dir + "/config-" + std::to_string(config_runs.size());
             fs::create_directories(run.dir);
             write_catalog(run.dir + "/SCRNDEF.DAT");

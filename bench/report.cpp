@@ -155,24 +155,27 @@ std::string config_table(const std::vector<ConfigCase>& cases) {
         reads.push_back(bytes_cell(c.bytes_read) + " / " + bytes_cell(c.floor_bytes_read));
         flush_times.push_back(quartiles_cell(spread_of(c.floor_flush_ms), "ms"));
     }
-    // The cost of a megabyte: between the smallest and the largest file of
-    // the cases that name their size and have a floor.
+    // The cost of a megabyte, on each place: between the smallest and the
+    // largest file of the cases there that name their size and have a floor.
     std::string per_mb;
-    const ConfigCase* small = nullptr;
-    const ConfigCase* large = nullptr;
+    std::vector<std::string> places;
     for (const ConfigCase& c : cases) {
-        if (c.megabytes <= 0 || c.floor_ms.empty() || c.run_ms.empty()) continue;
-        if (small == nullptr || c.megabytes < small->megabytes) small = &c;
-        if (large == nullptr || c.megabytes > large->megabytes) large = &c;
+        if (std::find(places.begin(), places.end(), c.place) == places.end()) places.push_back(c.place);
     }
-    if (small != nullptr && large != nullptr && large->megabytes > small->megabytes) {
+    for (const std::string& place : places) {
+        const ConfigCase* small = nullptr;
+        const ConfigCase* large = nullptr;
+        for (const ConfigCase& c : cases) {
+            if (c.place != place || c.megabytes <= 0 || c.floor_ms.empty() || c.run_ms.empty()) continue;
+            if (small == nullptr || c.megabytes < small->megabytes) small = &c;
+            if (large == nullptr || c.megabytes > large->megabytes) large = &c;
+        }
+        if (small == nullptr || large == nullptr || large->megabytes <= small->megabytes) continue;
         const double mb = large->megabytes - small->megabytes;
-        const double termset =
-            (spread_of(large->run_ms).median - spread_of(small->run_ms).median) / mb;
-        const double floor =
-            (spread_of(large->floor_ms).median - spread_of(small->floor_ms).median) / mb;
-        per_mb = "\nPer MB (from " + small->title + " to " + large->title + "): termset " +
-                 format("%.3f ms", termset) + ", the floor " + format("%.3f ms", floor) + ".\n";
+        const double termset = (spread_of(large->run_ms).median - spread_of(small->run_ms).median) / mb;
+        const double floor = (spread_of(large->floor_ms).median - spread_of(small->floor_ms).median) / mb;
+        per_mb += "\nPer MB on " + place + " (from " + small->title + " to " + large->title + "): termset " +
+                  format("%.3f ms", termset) + ", the floor " + format("%.3f ms", floor) + ".\n";
     }
     return row("", titles) + row("---", separator) +
            row("whole termset run, median (quartiles)", times) +

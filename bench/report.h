@@ -52,8 +52,10 @@ struct ConfigCase {
     // The floor's five flushes alone, a run each: the time this job cannot
     // go below on this disk.
     std::vector<double> floor_flush_ms;
-    // Megabytes of the file, for the cost per megabyte; 0 for none.
+    // Megabytes of the file, for the cost per megabyte; 0 for none. The
+    // place it lies (the disk, a tmpfs): the cost is of one place.
     double megabytes = 0;
+    std::string place;
 };
 
 struct RunDescription {
