@@ -33,15 +33,32 @@ void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 class ConfigSysCheck : public ::testing::TestWithParam<CheckCase> {};
 
-// Each wait gets its own key; the screen and Q follow.
-TEST_P(ConfigSysCheck, LeavesTheFilesAndStatusOfItsOutcome) {
-    const CheckCase& c = GetParam();
-    Kit kit;
+// The drive root as the case has it: \ANSI.SYS or not, \CONFIG.SYS or not.
+void arrange_root(Kit& kit, const CheckCase& c) {
     if (!c.ansi_present) kit.remove_root("ANSI.SYS");
     if (c.config_sys)
         kit.put_root("CONFIG.SYS", *c.config_sys);
     else
         kit.remove_root("CONFIG.SYS");
+}
+
+// \CONFIG.SYS and \CONFIG.OLD as the case's outcome leaves them.
+void expect_files_of_outcome(const Kit& kit, const CheckCase& c) {
+    const std::string after = c.outcome == Outcome::complete ? *c.config_sys : c.config_sys_after;
+    EXPECT_TRUE(same_bytes(after, kit.get_root("CONFIG.SYS"))) << "\\CONFIG.SYS";
+    if (c.config_old_after) {
+        ASSERT_TRUE(kit.has_root("CONFIG.OLD"));
+        EXPECT_TRUE(same_bytes(*c.config_old_after, kit.get_root("CONFIG.OLD"))) << "\\CONFIG.OLD";
+    } else {
+        EXPECT_FALSE(kit.has_root("CONFIG.OLD"));
+    }
+}
+
+// Each wait gets its own key; the screen and Q follow.
+TEST_P(ConfigSysCheck, LeavesTheFilesAndStatusOfItsOutcome) {
+    const CheckCase& c = GetParam();
+    Kit kit;
+    arrange_root(kit, c);
     kit.put("CONFIGUR.DAT", configuration(zero_record()));
 
     std::string expected = checking_ansi(c.ansi_present);
@@ -57,14 +74,7 @@ TEST_P(ConfigSysCheck, LeavesTheFilesAndStatusOfItsOutcome) {
     EXPECT_TRUE(same_bytes(expected, result.output));
     EXPECT_EQ(result.exit_status, c.outcome == Outcome::complete ? 0 : 1);
     ASSERT_TRUE(kit.has_root("CONFIG.SYS"));
-    const std::string after = c.outcome == Outcome::complete ? *c.config_sys : c.config_sys_after;
-    EXPECT_TRUE(same_bytes(after, kit.get_root("CONFIG.SYS"))) << "\\CONFIG.SYS";
-    if (c.config_old_after) {
-        ASSERT_TRUE(kit.has_root("CONFIG.OLD"));
-        EXPECT_TRUE(same_bytes(*c.config_old_after, kit.get_root("CONFIG.OLD"))) << "\\CONFIG.OLD";
-    } else {
-        EXPECT_FALSE(kit.has_root("CONFIG.OLD"));
-    }
+    expect_files_of_outcome(kit, c);
     EXPECT_TRUE(kit.has_root("ANSI.SYS") == c.ansi_present);
 
     // The file it left is complete: the next run finds it so and writes
@@ -207,25 +217,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(ConfigSysCheck, TheEditFloorLeavesTheSameFilesAndStatus) {
     const CheckCase& c = GetParam();
     Kit kit;
-    if (!c.ansi_present) kit.remove_root("ANSI.SYS");
-    if (c.config_sys)
-        kit.put_root("CONFIG.SYS", *c.config_sys);
-    else
-        kit.remove_root("CONFIG.SYS");
+    arrange_root(kit, c);
     RunOptions options = kit.options(Build::pc);
     const std::string drive = options.env[0].second;
     options.program = EDIT_FLOOR_PATH;
     options.args = {drive};
     const RunResult result = run_program(options);
     EXPECT_EQ(result.exit_status, c.outcome == Outcome::complete ? 0 : 1);
-    const std::string after = c.outcome == Outcome::complete ? *c.config_sys : c.config_sys_after;
-    EXPECT_TRUE(same_bytes(after, kit.get_root("CONFIG.SYS"))) << "\\CONFIG.SYS";
-    if (c.config_old_after) {
-        ASSERT_TRUE(kit.has_root("CONFIG.OLD"));
-        EXPECT_TRUE(same_bytes(*c.config_old_after, kit.get_root("CONFIG.OLD"))) << "\\CONFIG.OLD";
-    } else {
-        EXPECT_FALSE(kit.has_root("CONFIG.OLD"));
-    }
+    expect_files_of_outcome(kit, c);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(drive)) names.push_back(entry.path().filename());
     for (const std::string& name : names) {
