@@ -113,6 +113,12 @@ TEST(KeypadModeAcrossAStop, IsOffWhileStoppedAndOnAgainAfter) {
     if (!package_installed("ncurses-term")) GTEST_SKIP() << "no putty entry";
     PtySession session(putty_options(home));
     ASSERT_TRUE(session.wait_for_raw_mode());
+    // The keypad mode is set just after raw mode: a stop before it would
+    // find none to put back.
+    for (int waited = 0; waited < 5000 && session.raw_output().find(kSmkx) == std::string::npos; waited += 20) {
+        session.read_for(20);
+    }
+    ASSERT_NE(session.raw_output().find(kSmkx), std::string::npos) << "keypad mode never set";
     // The session leads its own process group, which no shell waits on: a
     // stop there goes on at once (POSIX discards it), after the hand-back.
     session.send_signal(SIGTSTP);
