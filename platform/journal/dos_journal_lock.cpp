@@ -88,6 +88,14 @@ int take_file(const char* lock, int wait_ms, int* fd_out) {
     return EWOULDBLOCK;
 }
 
+// The lock held of the directory with that identity, or nullptr.
+const HeldLock* held_lock_of(uint64_t device, uint64_t inode) {
+    for (const HeldLock& h : held) {
+        if (h.used && h.device == device && h.inode == inode) return &h;
+    }
+    return nullptr;
+}
+
 // Whether a failed lock says that the file system has no such lock.
 bool refused_by_file_system(int error) {
     return error == EOPNOTSUPP || error == ENOLCK || error == EBADF || error == EINVAL || error == ENOSYS;
@@ -138,29 +146,25 @@ int dos_journal_lock(const char* path, size_t directory_length, int wait_ms, boo
     // A directory this run may write in but not read has its lock file; a
     // failure to open it otherwise is the request's.
     if (error != 0 && error != EACCES && error != EPERM) return error;
-    const HeldLock* same = nullptr;
-    for (const HeldLock& h : held) {
-        if (fd >= 0 && h.used && h.device == identity.device && h.inode == identity.inode) same = &h;
-    }
+    const HeldLock* same = fd >= 0 ? held_lock_of(identity.device, identity.inode) : nullptr;
     bool lock_file = false;
-    if (fd < 0) {
-        if (const int failed = take_file(lock, wait_ms, &fd)) return failed;
-        lock_file = true;
-    } else if (same != nullptr) {
+    if (same != nullptr) {
         // One directory under a second name shares the lock taken under the
         // first, which holds until both have let go of it.
         host_file_calls.close(fd);
         fd = host_file_calls.dup_above(same->fd, same->fd);
         if (fd < 0) return errno;
         lock_file = same->lock_file;
-    } else if (host_file_calls.lock(fd, wait_ms) != 0) {
+    } else if (fd >= 0 && host_file_calls.lock(fd, wait_ms) != 0) {
         error = errno;
         host_file_calls.close(fd);
+        fd = -1;
         // A lock file beside the files only where the file system has no
         // lock of a directory (Windows, a network file system): every run
         // there takes the same. A lock that failed is a failure.
         if (!refused_by_file_system(error)) return error;
-        fd = -1;
+    }
+    if (fd < 0) {
         if (const int failed = take_file(lock, wait_ms, &fd)) return failed;
         lock_file = true;
     }
@@ -185,12 +189,8 @@ void dos_journal_unlock_idle() {
         if (!h.used || pending_in(h)) continue;
         // A lock file is removed while still held, so that the next run
         // makes its own: by the last of its holders here.
-        bool shared = false;
-        for (const HeldLock& other : held) {
-            if (&other != &h && other.used && other.device == h.device && other.inode == h.inode) shared = true;
-        }
-        if (h.lock_file && !shared) (void)host_file_calls.unlink(h.path);
-        host_file_calls.close(h.fd);
         h.used = false;
+        if (h.lock_file && held_lock_of(h.device, h.inode) == nullptr) (void)host_file_calls.unlink(h.path);
+        host_file_calls.close(h.fd);
     }
 }
