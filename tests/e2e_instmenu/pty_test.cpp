@@ -363,6 +363,9 @@ TEST_F(MenuSession, ContinuedAfterAStopTheTerminalIsRawAgain) {
     session_.set_terminal_settings(session_.settings_at_start());
     session_.send_signal(SIGCONT);
     ASSERT_TRUE(session_.wait_for_raw_mode());
+    // Raw mode comes back before the screen is drawn again; the answer is
+    // typed once the prompt is there, so its echo is all that follows.
+    ASSERT_TRUE(session_.read_until("Select- Quit,#:"));
     session_.type("4\r");
     EXPECT_EQ(quiet_output(), "4\r" + HAND_BACK);
     EXPECT_EQ(session_.wait().exit_status, 5);

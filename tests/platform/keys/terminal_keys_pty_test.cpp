@@ -113,21 +113,21 @@ TEST(KeypadModeAcrossAStop, IsOffWhileStoppedAndOnAgainAfter) {
     if (!package_installed("ncurses-term")) GTEST_SKIP() << "no putty entry";
     PtySession session(putty_options(home));
     ASSERT_TRUE(session.wait_for_raw_mode());
+    // Reads until the output so far is just these bytes, or 5 s have gone.
+    const auto output_comes_to = [&session](const std::string& bytes) {
+        for (int waited = 0; waited < 5000 && session.raw_output() != bytes; waited += 20) {
+            session.read_for(20);
+        }
+        return session.raw_output() == bytes;
+    };
     // The keypad mode is set just after raw mode: a stop before it would
     // find none to put back.
-    for (int waited = 0; waited < 5000 && session.raw_output().find(kSmkx) == std::string::npos; waited += 20) {
-        session.read_for(20);
-    }
-    ASSERT_NE(session.raw_output().find(kSmkx), std::string::npos) << "keypad mode never set";
+    ASSERT_TRUE(output_comes_to(kSmkx)) << "keypad mode never set";
     // The session leads its own process group, which no shell waits on: a
     // stop there goes on at once (POSIX discards it), after the hand-back.
     session.send_signal(SIGTSTP);
-    session.read_for(300);
-    EXPECT_EQ(session.raw_output().rfind(kSmkx + kRmkx, 0), 0u) << "keypad mode not put back at the stop";
-    session.send_signal(SIGCONT);
-    session.read_for(300);
-    const std::string& raw = session.raw_output();
-    EXPECT_EQ(raw.substr(raw.size() - kSmkx.size()), kSmkx) << "keypad mode not set again after the stop";
+    EXPECT_TRUE(output_comes_to(kSmkx + kRmkx + kSmkx))
+        << "keypad mode not put back at the stop, or not set again after it";
     session.type("\x1bOA!");
     session.wait();
     EXPECT_NE(session.raw_output().find("0 72 "), std::string::npos);
