@@ -172,15 +172,20 @@ bool is_common_header(const char* at) {
 
 }  // namespace
 
+bool config_line_may_tell(const char* line, uint16_t length) {
+    uint16_t at = 0;
+    while (at < length && is_blank(line[at])) ++at;
+    if (at == length) return false;
+    // Only these begin a line that tells the check something.
+    const char first = upper(line[at]);
+    return first == '[' || first == '!' || first == 'D' || first == 'F' || first == 'I' || first == 'M' ||
+           first == 'S' || is_digit(first);
+}
+
 void read_config_line(const char* line, ConfigLine& facts) {
     facts = ConfigLine{};
     const char* at = skip_blanks(line);
-    // Only these begin a line that tells the check something.
-    const char first = upper(*at);
-    if (first != '[' && first != '!' && first != 'D' && first != 'F' && first != 'I' && first != 'M' &&
-        first != 'S' && !is_digit(first)) {
-        return;
-    }
+    if (!config_line_may_tell(at, 1)) return;
     if (*at == '[') {
         facts.block_header = true;
         facts.common_block = is_common_header(at);

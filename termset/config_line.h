@@ -32,6 +32,10 @@ struct ConfigLine {
     uint8_t name_length;     // 0 for none, or one longer than a block name can be
 };
 
+// False when the length bytes from a line's first cannot begin a line that
+// tells the check anything: read_config_line would find nothing in it.
+bool config_line_may_tell(const char* line, uint16_t length);
+
 // Reads a line given from its first byte, NUL-terminated. A remark (REM, or
 // ';' as the first non-blank) counts for nothing.
 void read_config_line(const char* line, ConfigLine& facts);

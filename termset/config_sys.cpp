@@ -116,13 +116,33 @@ void write_at_position(const void* bytes, int16_t length, FioHandle handle, cons
     check(fio(FIO_WRITE, bytes, int32_t{-1}, length, handle), file_name);
 }
 
-// The next piece of \CONFIG.SYS; false at the end of its text. A read that
-// fails is reported on \CONFIG.SYS: a fault is never taken for the end.
-bool next_piece(CheckState& state, uint32_t* position) {
-    const int16_t result = read_text_line(state.line, position, state.config_sys, state.text);
+// The next piece of \CONFIG.SYS, in *piece; false at the end of its text.
+// A read that fails is reported on \CONFIG.SYS: a fault is never taken for
+// the end.
+bool next_piece(CheckState& state, const char** piece, uint32_t* position) {
+    const int16_t result = read_text_piece(piece, state.line, position, state.config_sys, state.text);
     if (result == TEXT_PIECE) return true;
     if (result != TEXT_END) check(result, config_sys_name);
     return false;
+}
+
+// What a piece that begins a line tells the check. Most lines tell it
+// nothing and are not copied to be read.
+void take_directive(CheckState& state, const char* piece, uint16_t length) {
+    if (!config_line_may_tell(piece, length)) return;
+    if (piece != state.line) {
+        mem_move(piece, state.line, length);
+        state.line[length] = '\0';
+    }
+    ConfigLine facts;
+    read_config_line(state.line, facts);
+    if (facts.loads_ansi_sys) state.device_found = true;
+    if (facts.sets_enough_files) state.files_found = true;
+    if (facts.block_header) {
+        state.has_blocks = true;
+        state.last_block_common = facts.common_block;
+    }
+    config_menu_line(state.menu, facts);
 }
 
 // Closing a written file commits it; one that is not safely on the disk is
@@ -164,22 +184,14 @@ void scan_config_sys(CheckState& state) {
     bool line_start = true;
     state.text.valid = false;
     config_menu_start(state.menu);
-    while (next_piece(state, &position)) {
+    const char* piece = nullptr;
+    while (next_piece(state, &piece, &position)) {
+        const auto length = static_cast<uint16_t>(position - piece_start);
         // Only a piece that begins a line holds a directive; the rest of a
         // line longer than a piece is its value.
-        if (line_start) {
-            ConfigLine facts;
-            read_config_line(state.line, facts);
-            if (facts.loads_ansi_sys) state.device_found = true;
-            if (facts.sets_enough_files) state.files_found = true;
-            if (facts.block_header) {
-                state.has_blocks = true;
-                state.last_block_common = facts.common_block;
-            }
-            config_menu_line(state.menu, facts);
-        }
-        // The piece's last byte from the position: a NUL byte is a byte too.
-        char last = state.line[position - piece_start - 1];
+        if (line_start) take_directive(state, piece, length);
+        // The piece's last byte from its length: a NUL byte is a byte too.
+        char last = piece[length - 1];
         // The line feed after a carriage return is a piece of its own, which
         // holds no directive: it is taken here without a pass of its own.
         if (last == '\r') {

@@ -43,6 +43,13 @@ constexpr int16_t TEXT_END = 1;     // nothing left: a ^Z, or the end of the fil
 // of a read that failed (a read fault is never taken for the end).
 int16_t read_text_line(char* buffer, uint32_t* position, FioHandle handle, TextBlock& block);
 
+// As read_text_line, without a copy where it can be spared: *piece points
+// to the piece's bytes in the block when the block holds all of it, and
+// to buffer, where they were copied and end with a NUL, when it does not.
+// The piece is as long as *position has advanced.
+int16_t read_text_piece(const char** piece, char* buffer, uint32_t* position, FioHandle handle,
+                        TextBlock& block);
+
 // Takes the line feed at *position when the block holds one there: true,
 // and *position is past it.
 bool take_line_feed(uint32_t* position, const TextBlock& block);

@@ -1,4 +1,5 @@
 // Reading \CONFIG.SYS piece by piece, a block of the file at a time.
+#include <bit>
 #include <cstring>
 
 #include "fio/fio_end_of_file.h"
@@ -57,30 +58,45 @@ int load_block(TextBlock& block, uint32_t offset, FioHandle handle) {
     return 0;
 }
 
-// Copies bytes into piece up to the first byte that ends a piece: after a
-// carriage return or a line feed, before a ^Z (which ends the text and is
-// never taken), or all count of them. Bytes go eight at a time while none
-// of the eight can end a piece (all above ^Z, the highest of the three).
-// How many were taken; *ended tells whether an ending byte was met.
-uint16_t take_piece(char* piece, const unsigned char* bytes, uint16_t count, bool* ended) {
-    constexpr uint64_t ONES = 0x0101010101010101u;
-    constexpr uint64_t HIGH_BITS = 0x8080808080808080u;
-    uint16_t at = 0;
+constexpr uint64_t ONES = 0x0101010101010101u;
+constexpr uint64_t HIGH_BITS = 0x8080808080808080u;
+
+// How many of the count bytes make a piece: up to and including a carriage
+// return or a line feed, before a ^Z (which ends the text and is never
+// taken), or all count of them; eight bytes at a time, each byte below
+// 0x1b (the highest of the three) marking its high bit (bytes from 0x80
+// never do). *ended tells whether an ending byte was met.
+uint16_t piece_length(const unsigned char* bytes, uint16_t count, bool* ended) {
+    uint32_t at = 0;
     while (count - at >= 8) {
         uint64_t word = 0;
         std::memcpy(&word, bytes + at, sizeof word);
-        // A byte below 0x1b sets its high bit here (bytes from 0x80 never do).
-        if (((word - ONES * (DOS_END_OF_FILE + 1)) & ~word & HIGH_BITS) != 0) break;
-        std::memcpy(piece + at, &word, sizeof word);
-        at = static_cast<uint16_t>(at + 8);
+        const uint64_t marks = (word - ONES * (DOS_END_OF_FILE + 1)) & ~word & HIGH_BITS;
+        if (marks == 0) {
+            at += 8;
+            continue;
+        }
+        if constexpr (std::endian::native != std::endian::little) break;
+        // The lowest mark is a byte below 0x1b (a borrow only sets marks
+        // above a true one): it, or the byte after it, is looked at next.
+        at += static_cast<uint32_t>(std::countr_zero(marks)) / 8u;
+        const unsigned char c = bytes[at];
+        if (c == DOS_END_OF_FILE) {
+            *ended = true;
+            return static_cast<uint16_t>(at);
+        }
+        ++at;
+        if (c == '\r' || c == '\n') {
+            *ended = true;
+            return static_cast<uint16_t>(at);
+        }
     }
     for (; at < count; ++at) {
         const unsigned char c = bytes[at];
         if (c == DOS_END_OF_FILE) {
             *ended = true;
-            return at;
+            return static_cast<uint16_t>(at);
         }
-        piece[at] = static_cast<char>(c);
         if (c == '\r' || c == '\n') {
             *ended = true;
             return static_cast<uint16_t>(at + 1);
@@ -132,11 +148,30 @@ int16_t read_text_line(char* buffer, uint32_t* position, FioHandle handle, TextB
         const unsigned char* bytes = block.bytes + (*position - block.start);
         const auto held = static_cast<uint16_t>(block.start + block.count - *position);
         const uint16_t room = static_cast<uint16_t>(CONFIG_LINE_MAX - count);
-        const uint16_t limit = held < room ? held : room;
-        const uint16_t taken = take_piece(buffer + count, bytes, limit, &ended);
+        const uint16_t taken = piece_length(bytes, held < room ? held : room, &ended);
+        std::memcpy(buffer + count, bytes, taken);
         count = static_cast<uint16_t>(count + taken);
         *position = *position + taken;
     }
     buffer[count] = '\0';
     return count > 0 ? TEXT_PIECE : TEXT_END;
+}
+
+int16_t read_text_piece(const char** piece, char* buffer, uint32_t* position, FioHandle handle,
+                        TextBlock& block) {
+    if (holds(block, *position)) {
+        const unsigned char* bytes = block.bytes + (*position - block.start);
+        const auto held = static_cast<uint16_t>(block.start + block.count - *position);
+        bool ended = false;
+        const uint16_t taken = piece_length(bytes, held < CONFIG_LINE_MAX ? held : CONFIG_LINE_MAX, &ended);
+        // Whole in the block: it ended, it is as long as a piece may be, or
+        // the file ends with the block.
+        if (ended || taken == CONFIG_LINE_MAX || block.last) {
+            *piece = reinterpret_cast<const char*>(bytes);
+            *position = *position + taken;
+            return taken > 0 ? TEXT_PIECE : TEXT_END;
+        }
+    }
+    *piece = buffer;
+    return read_text_line(buffer, position, handle, block);
 }

@@ -41,7 +41,11 @@ struct Pass {
     uint32_t position = 0;
 };
 
-Pass read_all(const char* name) {
+// The two readers of the pieces: one copies each, one points into the
+// block where it can.
+enum class Reader { copying, in_place };
+
+Pass read_all(const char* name, Reader reader) {
     char file_name[64];
     std::snprintf(file_name, sizeof file_name, "%s", name);
     FioHandle handle = -1;
@@ -51,7 +55,10 @@ Pass read_all(const char* name) {
     block.valid = false;
     char line[CONFIG_LINE_MAX + 1];
     for (;;) {
-        const int16_t result = read_text_line(line, &pass.position, handle, block);
+        const char* piece = line;
+        const int16_t result = reader == Reader::copying
+                                   ? read_text_line(line, &pass.position, handle, block)
+                                   : read_text_piece(&piece, line, &pass.position, handle, block);
         if (result != TEXT_PIECE) {
             pass.last = result;
             break;
@@ -59,7 +66,7 @@ Pass read_all(const char* name) {
         // The piece's length from the position: NUL bytes are bytes too.
         size_t length = 0;
         for (const std::string& p : pass.pieces) length += p.size();
-        pass.pieces.emplace_back(line, static_cast<size_t>(pass.position) - length);
+        pass.pieces.emplace_back(piece, static_cast<size_t>(pass.position) - length);
     }
     fio(FIO_CLOSE, handle);
     return pass;
@@ -80,13 +87,20 @@ TEST_F(ConfigText, BlocksGiveTheSamePiecesAsBytes) {
         lines(5000, 33) + "\x1a" + "after the end", // ^Z in the second block
         std::string("NUL\0inside\r\n", 12) + lines(4200, 50),
         std::string(4095, 'e') + "\n" + std::string(200, 'f') + "\nLF\n",  // LF-only lines
+        // Control bytes that end nothing, beside those that do, at every
+        // place in a word of eight.
+        "\tA\x01" "B\x19" "C\x1b\r\n\x0b\x0c\x0e\n" + lines(300, 9) + "1234567\t\r" + "123\x1a",
+        std::string("\t\t\t\t\t\t\t\t\x19\x19\x19\x19\x19\x19\x19\x19\r\xff\x80\x9b\n", 20),
     };
-    for (const std::string& file : files) {
-        SCOPED_TRACE(file.size());
-        write_file("CONFIG.SYS", file);
-        const Pass pass = read_all("CONFIG.SYS");
-        EXPECT_EQ(pass.last, TEXT_END);
-        EXPECT_TRUE(pass.pieces == expected_pieces(file)) << pass.pieces.size() << " pieces";
+    for (const Reader reader : {Reader::copying, Reader::in_place}) {
+        for (const std::string& file : files) {
+            SCOPED_TRACE(file.size());
+            SCOPED_TRACE(reader == Reader::copying ? "copying" : "in place");
+            write_file("CONFIG.SYS", file);
+            const Pass pass = read_all("CONFIG.SYS", reader);
+            EXPECT_EQ(pass.last, TEXT_END);
+            EXPECT_TRUE(pass.pieces == expected_pieces(file)) << pass.pieces.size() << " pieces";
+        }
     }
 }
 
@@ -94,7 +108,7 @@ TEST_F(ConfigText, AFailedReadIsNotTheEnd) {
     write_file("CONFIG.SYS", lines(9000, 40));
     // The reads of the first block succeed; those of the second fail.
     plant({DOS_READ, "CONFIG.SYS", "", 8, 30});
-    const Pass pass = read_all("CONFIG.SYS");
+    const Pass pass = read_all("CONFIG.SYS", Reader::in_place);
     EXPECT_EQ(pass.last, 5) << "FIO_READ's error number, not the end";
     EXPECT_LE(pass.position, 4096);
     const std::vector<std::string> all = expected_pieces(lines(9000, 40));
