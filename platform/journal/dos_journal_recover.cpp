@@ -24,7 +24,9 @@ void tell_left_alone(const char* companion, const char* why) {
     for (int i = 0; i < told_filled; ++i) {
         if (std::strcmp(told[i], companion) == 0) return;
     }
-    std::strncpy(told[next_told], companion, sizeof told[next_told] - 1);
+    const size_t length = strnlen(companion, sizeof told[next_told] - 1);
+    std::memcpy(told[next_told], companion, length);
+    told[next_told][length] = '\0';
     next_told = (next_told + 1) % TOLD_COUNT;
     if (told_filled < TOLD_COUNT) ++told_filled;
     diagnostic(companion, why);
