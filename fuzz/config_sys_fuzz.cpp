@@ -165,12 +165,24 @@ std::optional<std::map<std::string, ChoiceReads>> choices_of(const std::string& 
     return choices;
 }
 
-// Every choice loads the driver (where it is there) and sets FILES, but
-// for a choice whose block another choice reads too: a line added there
-// would be that one's as well, so the check may leave it without.
+bool has_all(const ChoiceReads& reads, bool ansi_present) {
+    return reads.files && (!ansi_present || reads.device_lines > 0);
+}
+
+// Every choice loads the driver (where it is there) and sets FILES.
+bool strictly_complete(const std::map<std::string, ChoiceReads>& choices, bool ansi_present) {
+    for (const auto& [name, reads] : choices) {
+        if (!has_all(reads, ansi_present)) return false;
+    }
+    return true;
+}
+
+// The same, but for a choice whose block another choice reads too: a line
+// added there would be that one's as well, so the check may leave it
+// without. (It may also complete it, through a block they all read.)
 bool complete(const std::map<std::string, ChoiceReads>& choices, bool ansi_present) {
     for (const auto& [name, reads] : choices) {
-        if (reads.files && (!ansi_present || reads.device_lines > 0)) continue;
+        if (has_all(reads, ansi_present)) continue;
         bool shared = false;
         for (const auto& [other, its] : choices) shared = shared || (other != name && its.blocks.count(name));
         if (!shared) return false;
@@ -271,7 +283,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // Backed up up to its first ^Z, and the addition put where the
             // text ended; bytes beyond the addition stay.
             if (choices_before) {
-                FUZZ_CHECK(!complete(*choices_before, ansi_present), "a complete CONFIG.SYS was changed: " + outcome);
+                FUZZ_CHECK(!strictly_complete(*choices_before, ansi_present),
+                           "a complete CONFIG.SYS was changed: " + outcome);
             }
             FUZZ_CHECK(old_after.present && old_after.bytes == text + END_OF_FILE, outcome);
             const size_t mark = sys_after.bytes.find(END_OF_FILE, text.size());
@@ -324,7 +337,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // the new one.
         if (sys_before.present) {
             FUZZ_CHECK(sys_after.present && text_of(sys_after.bytes) == text, outcome);
-            if (choices_before && complete(*choices_before, ansi_present)) {
+            if (choices_before && strictly_complete(*choices_before, ansi_present)) {
                 FUZZ_CHECK(sys_after == sys_before, outcome);
             }
             FUZZ_CHECK(old_after == old_before ||

@@ -131,6 +131,10 @@ const std::string kFilesInOneChoice =
 // it without that one loading it twice: it is left as it is.
 const std::string kChoiceIncludedByALoader = "[MENU]\r\nMENUITEM=FULL\r\nMENUITEM=BASE\r\n"
                                              "[FULL]\r\nINCLUDE=BASE\r\nDEVICE=ANSI.SYS\r\n[BASE]\r\nFILES=30\r\n";
+// Two choices whose blocks include each other, and neither has either
+// setting: both read [COMMON], where the lines go.
+const std::string kChoicesIncludingEachOther = "[MENU]\r\nMENUITEM=A\r\nMENUITEM=B\r\n"
+                                               "[A]\r\nINCLUDE=B\r\n[B]\r\nINCLUDE=A\r\n";
 const std::string kLfLacking = "DOS=HIGH\nFILES=10\nLASTDRIVE=Z";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,6 +208,9 @@ INSTANTIATE_TEST_SUITE_P(
                   kFilesInOneChoice + "[SAFE]\r\nFILES=25\r\n" + kEof, kFilesInOneChoice + kEof},
         CheckCase{"MenuChoiceIncludedByALoader", true, kChoiceIncludedByALoader, Outcome::complete, "",
                   std::nullopt},
+        CheckCase{"MenuChoicesIncludingEachOther", true, kChoicesIncludingEachOther, Outcome::extended,
+                  kChoicesIncludingEachOther + "[COMMON]\r\n" + kDevice + "FILES=25\r\n" + kEof,
+                  kChoicesIncludingEachOther + kEof},
         // The addition ends its lines as the file does.
         CheckCase{"LfFileGetsLfLines", true, kLfLacking, Outcome::extended,
                   kLfLacking + "\nDEVICE=ANSI.SYS\nFILES=25\n" + kEof, kLfLacking + kEof},
