@@ -14,10 +14,12 @@ constexpr uint32_t RUN_SIZE = 65536;
 // A reservation starts at the block of the write that needs it and reaches
 // this far, or as far again as the writes that followed one another up to
 // it (up to RESERVE_AHEAD_MAX), so that a long run of writes costs a
-// reservation each time it has doubled: a handful for a file of many
-// megabytes.
+// reservation each time it has doubled, and then one every 2 MB. What is
+// reserved past the file's end is given back when it is closed, at a cost
+// that grows with its size (a tmpfs clears every page of it first): 2 MB
+// keeps that small beside the 2 MB of writes it saves a reservation for.
 constexpr int64_t RESERVE_AHEAD = 262144;
-constexpr int64_t RESERVE_AHEAD_MAX = 16777216;
+constexpr int64_t RESERVE_AHEAD_MAX = 2097152;
 // Space reserved past a file's end must be given back, which costs about as
 // much as a hundred small writes: past the end, only writes that follow more
 // than this much written in one go are gathered, so that a file of up to
