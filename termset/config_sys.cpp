@@ -177,33 +177,51 @@ void create_config_sys(const CheckState& state) {
     press_any_key();
 }
 
+// What the last byte of a piece tells of the text's line ends. The line
+// feed after a carriage return is a piece of its own, which holds no
+// directive: it is taken here without a pass of its own where the block
+// holds it. True when the piece ends its line.
+bool end_piece(CheckState& state, char last, uint32_t* position) {
+    if (last == '\r') {
+        state.carriage_return_seen = true;
+        if (take_line_feed(position, state.text)) last = '\n';
+    } else if (last == '\n') {
+        state.line_feed_alone_seen = true;
+    }
+    state.text_seen = true;
+    state.ends_with_line_feed = last == '\n';
+    return last == '\r' || last == '\n';
+}
+
+// Takes the whole lines from *position on that the block holds and that
+// tell the check nothing, where they lie, up to one that may.
+void skip_plain_lines(CheckState& state, uint32_t* position) {
+    for (;;) {
+        const char* piece = nullptr;
+        const uint16_t length = held_line(&piece, *position, state.text);
+        if (length == 0 || config_line_may_tell(piece, length)) return;
+        *position += length;
+        end_piece(state, piece[length - 1], position);
+    }
+}
+
 void scan_config_sys(CheckState& state) {
     con_print("%s found. Checking for completeness\n", config_sys_name);
     uint32_t position = 0;
-    uint32_t piece_start = 0;
     bool line_start = true;
     state.text.valid = false;
     config_menu_start(state.menu);
-    const char* piece = nullptr;
-    while (next_piece(state, &piece, &position)) {
+    for (;;) {
+        if (line_start) skip_plain_lines(state, &position);
+        const uint32_t piece_start = position;
+        const char* piece = nullptr;
+        if (!next_piece(state, &piece, &position)) break;
         const auto length = static_cast<uint16_t>(position - piece_start);
         // Only a piece that begins a line holds a directive; the rest of a
         // line longer than a piece is its value.
         if (line_start) take_directive(state, piece, length);
         // The piece's last byte from its length: a NUL byte is a byte too.
-        char last = piece[length - 1];
-        // The line feed after a carriage return is a piece of its own, which
-        // holds no directive: it is taken here without a pass of its own.
-        if (last == '\r') {
-            state.carriage_return_seen = true;
-            if (take_line_feed(&position, state.text)) last = '\n';
-        } else if (last == '\n') {
-            state.line_feed_alone_seen = true;
-        }
-        piece_start = position;
-        line_start = last == '\r' || last == '\n';
-        state.text_seen = true;
-        state.ends_with_line_feed = last == '\n';
+        line_start = end_piece(state, piece[length - 1], &position);
     }
     state.text_end = position;
 }

@@ -50,6 +50,11 @@ int16_t read_text_line(char* buffer, uint32_t* position, FioHandle handle, TextB
 int16_t read_text_piece(const char** piece, char* buffer, uint32_t* position, FioHandle handle,
                         TextBlock& block);
 
+// The piece at position when the block holds all of it and it ends its
+// line, with a carriage return or a line feed: *piece points to it in the
+// block, and its length is returned. 0 for any other, and nothing is read.
+uint16_t held_line(const char** piece, uint32_t position, const TextBlock& block);
+
 // Takes the line feed at *position when the block holds one there: true,
 // and *position is past it.
 bool take_line_feed(uint32_t* position, const TextBlock& block);

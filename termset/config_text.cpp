@@ -61,17 +61,24 @@ int load_block(TextBlock& block, uint32_t offset, FioHandle handle) {
 constexpr uint64_t ONES = 0x0101010101010101u;
 constexpr uint64_t HIGH_BITS = 0x8080808080808080u;
 
+// The high bit of each byte below 0x1b of word; bytes from 0x80 never
+// mark theirs.
+uint64_t marks_of(const unsigned char* bytes) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return (word - ONES * (DOS_END_OF_FILE + 1)) & ~word & HIGH_BITS;
+}
+
 // How many of the count bytes make a piece: up to and including a carriage
 // return or a line feed, before a ^Z (which ends the text and is never
-// taken), or all count of them; eight bytes at a time, each byte below
-// 0x1b (the highest of the three) marking its high bit (bytes from 0x80
-// never do). *ended tells whether an ending byte was met.
+// taken), or all count of them; sixteen and then eight bytes at a time,
+// each byte below 0x1b (the highest of the three) marked. *ended tells
+// whether an ending byte was met.
 uint16_t piece_length(const unsigned char* bytes, uint16_t count, bool* ended) {
     uint32_t at = 0;
+    while (count - at >= 16 && (marks_of(bytes + at) | marks_of(bytes + at + 8)) == 0) at += 16;
     while (count - at >= 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, bytes + at, sizeof word);
-        const uint64_t marks = (word - ONES * (DOS_END_OF_FILE + 1)) & ~word & HIGH_BITS;
+        const uint64_t marks = marks_of(bytes + at);
         if (marks == 0) {
             at += 8;
             continue;
@@ -155,6 +162,18 @@ int16_t read_text_line(char* buffer, uint32_t* position, FioHandle handle, TextB
     }
     buffer[count] = '\0';
     return count > 0 ? TEXT_PIECE : TEXT_END;
+}
+
+uint16_t held_line(const char** piece, uint32_t position, const TextBlock& block) {
+    if (!holds(block, position)) return 0;
+    const unsigned char* bytes = block.bytes + (position - block.start);
+    const auto held = static_cast<uint16_t>(block.start + block.count - position);
+    bool ended = false;
+    const uint16_t taken = piece_length(bytes, held < CONFIG_LINE_MAX ? held : CONFIG_LINE_MAX, &ended);
+    // Ended by a ^Z, the piece's last byte is no line end.
+    if (!ended || taken == 0 || (bytes[taken - 1] != '\r' && bytes[taken - 1] != '\n')) return 0;
+    *piece = reinterpret_cast<const char*>(bytes);
+    return taken;
 }
 
 int16_t read_text_piece(const char** piece, char* buffer, uint32_t* position, FioHandle handle,
