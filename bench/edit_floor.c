@@ -335,18 +335,59 @@ struct scan {
     struct menu menu;
 };
 
-/* The first byte from at on that is CR or LF, or end: eight bytes at a
- * time while none of them is below 0x0E. */
+/* The first byte from at on that is CR or LF, or end: 64 bytes at a time,
+ * in vector compares where the machine has them, then byte by byte. */
+typedef unsigned char lanes __attribute__((vector_size(16)));
+
+static uint64_t line_ends_of(const unsigned char* at) {
+    lanes v;
+    memcpy(&v, at, sizeof v);
+    const lanes hits = (lanes)((v == '\r') | (v == '\n'));
+    uint64_t low, high;
+    memcpy(&low, &hits, 8);
+    memcpy(&high, (const unsigned char*)&hits + 8, 8);
+    return low | high;
+}
+
+static const unsigned char* first_hit(const unsigned char* at) {
+    lanes v;
+    memcpy(&v, at, sizeof v);
+    const lanes hits = (lanes)((v == '\r') | (v == '\n'));
+    uint64_t low, high;
+    memcpy(&low, &hits, 8);
+    memcpy(&high, (const unsigned char*)&hits + 8, 8);
+    return low != 0 ? at + __builtin_ctzll(low) / 8 : at + 8 + __builtin_ctzll(high) / 8;
+}
+
 static const unsigned char* line_end(const unsigned char* at, const unsigned char* end) {
-    const uint64_t ones = 0x0101010101010101u, high = 0x8080808080808080u;
-    while (end - at >= 8) {
-        uint64_t word;
-        memcpy(&word, at, 8);
-        if (((word - ones * 0x0E) & ~word & high) != 0) break;
-        at += 8;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    while (end - at >= 64) {
+        if ((line_ends_of(at) | line_ends_of(at + 16) | line_ends_of(at + 32) | line_ends_of(at + 48)) == 0) {
+            at += 64;
+            continue;
+        }
+        while (line_ends_of(at) == 0) at += 16;
+        return first_hit(at);
     }
+    while (end - at >= 16) {
+        if (line_ends_of(at) != 0) return first_hit(at);
+        at += 16;
+    }
+#endif
     while (at < end && *at != '\r' && *at != '\n') ++at;
     return at;
+}
+
+/* Whether a line whose first bytes these are can tell the check anything:
+ * read_line looks no further where its first byte other than a blank
+ * cannot begin a directive. */
+static int may_tell(const unsigned char* at, size_t length) {
+    size_t i = 0;
+    while (i < length && is_blank((char)at[i])) ++i;
+    if (i == length) return 0;
+    const char first = upper((char)at[i]);
+    return first == '[' || first == '!' || first == 'D' || first == 'F' || first == 'I' || first == 'M' ||
+           first == 'S' || is_digit(first);
 }
 
 /* The scan, fed the text a read at a time: each line's first piece of up
@@ -394,12 +435,16 @@ static void scanner_feed(struct scanner* sc, const unsigned char* at, size_t len
         const unsigned char* stop = line_end(at, end);
         size_t take = (size_t)(stop - at) + (stop < end ? 1 : 0);
         if (take > LINE_MAX_BYTES - sc->head_length) take = LINE_MAX_BYTES - sc->head_length;
-        memcpy(sc->head + sc->head_length, at, take);
-        sc->head_length += take;
         s->text_seen = 1;
         s->ends_with_line_feed = 0;
-        if (stop == end) return;  /* the line goes on in the next read */
-        classify(sc);
+        if (sc->head_length == 0 && stop < end && !may_tell(at, take)) {
+            /* A whole line that tells nothing: not copied, not read. */
+        } else {
+            memcpy(sc->head + sc->head_length, at, take);
+            sc->head_length += take;
+            if (stop == end) return; /* the line goes on in the next read */
+            classify(sc);
+        }
         if (*stop == '\r') {
             s->cr_seen = 1;
             if (stop + 1 == end) {

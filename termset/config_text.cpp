@@ -58,56 +58,46 @@ int load_block(TextBlock& block, uint32_t offset, FioHandle handle) {
     return 0;
 }
 
-constexpr uint64_t ONES = 0x0101010101010101u;
-constexpr uint64_t HIGH_BITS = 0x8080808080808080u;
+// Sixteen bytes of the text, compared at once: the compiler makes one
+// vector compare of each test where the machine has one.
+typedef unsigned char Lanes __attribute__((vector_size(16)));
 
-// The high bit of each byte below 0x1b of word; bytes from 0x80 never
-// mark theirs.
-uint64_t marks_of(const unsigned char* bytes) {
-    uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    return (word - ONES * (DOS_END_OF_FILE + 1)) & ~word & HIGH_BITS;
+// The lanes of sixteen bytes that end a piece, as two words: all ones in
+// each byte that is a carriage return, a line feed or a ^Z.
+void ends_of(const unsigned char* bytes, uint64_t* low, uint64_t* high) {
+    Lanes lanes;
+    std::memcpy(&lanes, bytes, sizeof lanes);
+    const auto ends = (lanes == '\r') | (lanes == '\n') | (lanes == DOS_END_OF_FILE);
+    std::memcpy(low, &ends, sizeof *low);
+    std::memcpy(high, reinterpret_cast<const unsigned char*>(&ends) + sizeof *low, sizeof *high);
+}
+
+// The piece that ends with the byte at at: after a line end, before a ^Z.
+uint16_t ended_at(const unsigned char* bytes, uint32_t at, bool* ended) {
+    *ended = true;
+    return static_cast<uint16_t>(bytes[at] == DOS_END_OF_FILE ? at : at + 1);
 }
 
 // How many of the count bytes make a piece: up to and including a carriage
 // return or a line feed, before a ^Z (which ends the text and is never
-// taken), or all count of them; sixteen and then eight bytes at a time,
-// each byte below 0x1b (the highest of the three) marked. *ended tells
-// whether an ending byte was met.
+// taken), or all count of them; sixteen bytes at a time, then the rest one
+// by one. *ended tells whether an ending byte was met.
 uint16_t piece_length(const unsigned char* bytes, uint16_t count, bool* ended) {
     uint32_t at = 0;
-    while (count - at >= 16 && (marks_of(bytes + at) | marks_of(bytes + at + 8)) == 0) at += 16;
-    while (count - at >= 8) {
-        const uint64_t marks = marks_of(bytes + at);
-        if (marks == 0) {
-            at += 8;
-            continue;
-        }
-        if constexpr (std::endian::native != std::endian::little) break;
-        // The lowest mark is a byte below 0x1b (a borrow only sets marks
-        // above a true one): it, or the byte after it, is looked at next.
-        at += static_cast<uint32_t>(std::countr_zero(marks)) / 8u;
-        const unsigned char c = bytes[at];
-        if (c == DOS_END_OF_FILE) {
-            *ended = true;
-            return static_cast<uint16_t>(at);
-        }
-        ++at;
-        if (c == '\r' || c == '\n') {
-            *ended = true;
-            return static_cast<uint16_t>(at);
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; count - at >= 16; at += 16) {
+            uint64_t low = 0;
+            uint64_t high = 0;
+            ends_of(bytes + at, &low, &high);
+            if ((low | high) == 0) continue;
+            // The first lane set is the first byte of the sixteen.
+            const int bit = low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(high);
+            return ended_at(bytes, at + static_cast<uint32_t>(bit) / 8u, ended);
         }
     }
     for (; at < count; ++at) {
         const unsigned char c = bytes[at];
-        if (c == DOS_END_OF_FILE) {
-            *ended = true;
-            return static_cast<uint16_t>(at);
-        }
-        if (c == '\r' || c == '\n') {
-            *ended = true;
-            return static_cast<uint16_t>(at + 1);
-        }
+        if (c == DOS_END_OF_FILE || c == '\r' || c == '\n') return ended_at(bytes, at, ended);
     }
     return count;
 }
