@@ -545,7 +545,7 @@ int run_bench(const Options& options) {
             "checks, backs up and extends them (restored between runs, not timed); beside each, "
             "the floor of a durable edit: a C program that does termset's check (the same result "
             "bytes on every case of the check's tests), reads each byte once in 64 KB reads, finds "
-            "line ends eight bytes at a time, writes the backup as it reads, and keeps the same "
+            "line ends 64 bytes at a time, reads no line that cannot tell it anything, writes the backup as it reads, and keeps the same "
             "promise (the backup and an undo record of the overwritten bytes on the device, both "
             "names flushed, before a byte changes) in five flushes; it draws no screen and reads "
             "no catalog, which termset's runs include (about the small complete file's time); "

@@ -11,8 +11,9 @@
  * counts where every start-up choice reads it. \ANSI.SYS missing: the
  * driver is not needed.
  *
- * The file is read once, 64 KB at a time, its line ends found eight bytes
- * at a time, and each read's text written to the backup's own name as it
+ * The file is read once, 64 KB at a time, its line ends found 64 bytes at
+ * a time, only the lines that may tell the check something read, and each
+ * read's text written to the backup's own name as it
  * comes (a complete file, which ends there with status 0, then does
  * without it). A missing
  * one is made under a name of its own, flushed and named (status 1). Else
