@@ -340,23 +340,24 @@ struct scan {
  * in vector compares where the machine has them, then byte by byte. */
 typedef unsigned char lanes __attribute__((vector_size(16)));
 
-static uint64_t line_ends_of(const unsigned char* at) {
+/* The lanes of sixteen bytes that are CR or LF, all ones, as two words. */
+static void hits_of(const unsigned char* at, uint64_t* low, uint64_t* high) {
     lanes v;
     memcpy(&v, at, sizeof v);
     const lanes hits = (lanes)((v == '\r') | (v == '\n'));
+    memcpy(low, &hits, 8);
+    memcpy(high, (const unsigned char*)&hits + 8, 8);
+}
+
+static uint64_t line_ends_of(const unsigned char* at) {
     uint64_t low, high;
-    memcpy(&low, &hits, 8);
-    memcpy(&high, (const unsigned char*)&hits + 8, 8);
+    hits_of(at, &low, &high);
     return low | high;
 }
 
 static const unsigned char* first_hit(const unsigned char* at) {
-    lanes v;
-    memcpy(&v, at, sizeof v);
-    const lanes hits = (lanes)((v == '\r') | (v == '\n'));
     uint64_t low, high;
-    memcpy(&low, &hits, 8);
-    memcpy(&high, (const unsigned char*)&hits + 8, 8);
+    hits_of(at, &low, &high);
     return low != 0 ? at + __builtin_ctzll(low) / 8 : at + 8 + __builtin_ctzll(high) / 8;
 }
 
