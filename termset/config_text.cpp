@@ -107,6 +107,18 @@ bool holds(const TextBlock& block, uint32_t offset) {
     return block.valid && offset >= block.start && offset - block.start < block.count;
 }
 
+// The piece at position as far as the block holds it, at most a piece's
+// length: *piece points to it in the block (nullptr where the block does
+// not hold the position, and 0 is returned); *ended as piece_length says.
+uint16_t piece_in_block(const char** piece, uint32_t position, const TextBlock& block, bool* ended) {
+    *piece = nullptr;
+    if (!holds(block, position)) return 0;
+    const unsigned char* bytes = block.bytes + (position - block.start);
+    const auto held = static_cast<uint16_t>(block.start + block.count - position);
+    *piece = reinterpret_cast<const char*>(bytes);
+    return piece_length(bytes, held < CONFIG_LINE_MAX ? held : CONFIG_LINE_MAX, ended);
+}
+
 }  // namespace
 
 bool take_line_feed(uint32_t* position, const TextBlock& block) {
@@ -155,31 +167,22 @@ int16_t read_text_line(char* buffer, uint32_t* position, FioHandle handle, TextB
 }
 
 uint16_t held_line(const char** piece, uint32_t position, const TextBlock& block) {
-    if (!holds(block, position)) return 0;
-    const unsigned char* bytes = block.bytes + (position - block.start);
-    const auto held = static_cast<uint16_t>(block.start + block.count - position);
     bool ended = false;
-    const uint16_t taken = piece_length(bytes, held < CONFIG_LINE_MAX ? held : CONFIG_LINE_MAX, &ended);
+    const uint16_t taken = piece_in_block(piece, position, block, &ended);
     // Ended by a ^Z, the piece's last byte is no line end.
-    if (!ended || taken == 0 || (bytes[taken - 1] != '\r' && bytes[taken - 1] != '\n')) return 0;
-    *piece = reinterpret_cast<const char*>(bytes);
+    if (!ended || taken == 0 || ((*piece)[taken - 1] != '\r' && (*piece)[taken - 1] != '\n')) return 0;
     return taken;
 }
 
 int16_t read_text_piece(const char** piece, char* buffer, uint32_t* position, FioHandle handle,
                         TextBlock& block) {
-    if (holds(block, *position)) {
-        const unsigned char* bytes = block.bytes + (*position - block.start);
-        const auto held = static_cast<uint16_t>(block.start + block.count - *position);
-        bool ended = false;
-        const uint16_t taken = piece_length(bytes, held < CONFIG_LINE_MAX ? held : CONFIG_LINE_MAX, &ended);
-        // Whole in the block: it ended, it is as long as a piece may be, or
-        // the file ends with the block.
-        if (ended || taken == CONFIG_LINE_MAX || block.last) {
-            *piece = reinterpret_cast<const char*>(bytes);
-            *position = *position + taken;
-            return taken > 0 ? TEXT_PIECE : TEXT_END;
-        }
+    bool ended = false;
+    const uint16_t taken = piece_in_block(piece, *position, block, &ended);
+    // Whole in the block: it ended, it is as long as a piece may be, or
+    // the file ends with the block.
+    if (*piece != nullptr && (ended || taken == CONFIG_LINE_MAX || block.last)) {
+        *position = *position + taken;
+        return taken > 0 ? TEXT_PIECE : TEXT_END;
     }
     *piece = buffer;
     return read_text_line(buffer, position, handle, block);
